@@ -1,0 +1,84 @@
+#include "KeySet.h"
+
+KeySet::KeySet (const KeySet& other) noexcept
+{
+    *this = other;
+}
+
+KeySet& KeySet::operator= (const KeySet& other) noexcept
+{
+    for (size_t i = 0; i < numWords; ++i)
+        words[i].store (other.words[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
+
+    return *this;
+}
+
+void KeySet::insert (int key) noexcept
+{
+    if (! isInRange (key))
+        return;
+
+    const auto index = key - lowestKey;
+    words[(size_t) (index / bitsPerWord)].fetch_or (std::uint64_t { 1 } << (index % bitsPerWord),
+                                                    std::memory_order_relaxed);
+}
+
+void KeySet::erase (int key) noexcept
+{
+    if (! isInRange (key))
+        return;
+
+    const auto index = key - lowestKey;
+    words[(size_t) (index / bitsPerWord)].fetch_and (~(std::uint64_t { 1 } << (index % bitsPerWord)),
+                                                     std::memory_order_relaxed);
+}
+
+void KeySet::clear() noexcept
+{
+    for (auto& word : words)
+        word.store (0, std::memory_order_relaxed);
+}
+
+bool KeySet::contains (int key) const noexcept
+{
+    if (! isInRange (key))
+        return false;
+
+    const auto index = key - lowestKey;
+    return ((words[(size_t) (index / bitsPerWord)].load (std::memory_order_relaxed) >> (index % bitsPerWord)) & 1u) != 0;
+}
+
+bool KeySet::isEmpty() const noexcept
+{
+    for (auto& word : words)
+        if (word.load (std::memory_order_relaxed) != 0)
+            return false;
+
+    return true;
+}
+
+int KeySet::size() const noexcept
+{
+    int count = 0;
+
+    for (auto& word : words)
+        count += juce::countNumberOfBits ((juce::uint64) word.load (std::memory_order_relaxed));
+
+    return count;
+}
+
+juce::Array<int> KeySet::toArray() const
+{
+    juce::Array<int> keys;
+    forEach ([&keys] (int key) { keys.add (key); });
+    return keys;
+}
+
+bool KeySet::operator== (const KeySet& other) const noexcept
+{
+    for (size_t i = 0; i < numWords; ++i)
+        if (words[i].load (std::memory_order_relaxed) != other.words[i].load (std::memory_order_relaxed))
+            return false;
+
+    return true;
+}

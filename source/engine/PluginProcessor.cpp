@@ -1,0 +1,1078 @@
+#include "PluginProcessor.h"
+
+#include "SineSound.h"
+#include "SineVoice.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int numTestToneVoices = 16;
+constexpr int testToneChannel = 1;
+constexpr int sustainPedal = 64;
+constexpr int modWheel = 1;
+
+const juce::StringArray speedNames { "Whole", "Half", "Quarter", "8th", "16th", "32nd" };
+const juce::StringArray unitNames { "Straight", "Dotted", "Triplet" };
+
+int pitchClass (int note) noexcept
+{
+    return ((note % 12) + 12) % 12;
+}
+
+juce::String transposeToText (int value, int)
+{
+    return value > 0 ? "+" + juce::String (value) : juce::String (value);
+}
+
+int textToTranspose (const juce::String& text)
+{
+    return text.trim().trimCharactersAtStart ("+").getIntValue();
+}
+
+juce::String nameOrNumber (const juce::StringArray& names, int value)
+{
+    return juce::isPositiveAndBelow (value, names.size()) ? names[value] : juce::String (value);
+}
+
+int nameToIndex (const juce::StringArray& names, const juce::String& text)
+{
+    const auto index = names.indexOf (text.trim(), true);
+    return index >= 0 ? index : text.getIntValue();
+}
+
+int clampToNote (int value) noexcept
+{
+    return juce::jlimit (0, 127, value);
+}
+} // namespace
+
+//==============================================================================
+PluginProcessor::PluginProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), false)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Parameters", createParameterLayout())
+{
+    static constexpr bool cMajor[12] { true, false, true, false, true, true, false, true, false, true, false, true };
+
+    for (size_t i = 0; i < keyStates.size(); ++i)
+    {
+        keyStates[i] = cMajor[i];
+        keySnapVelocity[i] = 64;
+    }
+
+    heldKeyOrder.reserve ((size_t) maxHeldKeyOrder);
+
+    synth.addSound (new SineSound());
+
+    for (int i = 0; i < numTestToneVoices; ++i)
+        synth.addVoice (new SineVoice());
+
+    transposeParam = dynamic_cast<juce::AudioParameterInt*> (parameters.getParameter ("transpose"));
+    autoWalkSpeedParam = dynamic_cast<juce::AudioParameterInt*> (parameters.getParameter ("autoWalkSpeed"));
+    autoWalkUnitParam = dynamic_cast<juce::AudioParameterInt*> (parameters.getParameter ("autoWalkUnit"));
+
+    keyboardState.addListener (this);
+
+    // The weak reference that a learned controller's notification carries is made on the audio
+    // thread; creating its shared holder here keeps that from allocating or racing later.
+    juce::WeakReference<PluginProcessor> { this };
+
+    userSettings.file = UserSettings::getDefaultFile();
+    userSettings.load();
+    synthEnabled = userSettings.synthEnabled;
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    keyboardState.removeListener (this);
+    masterReference.clear();
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { "transpose", 1 }, "Transpose", -24, 24, 0,
+        juce::AudioParameterIntAttributes()
+            .withLabel ("st")
+            .withStringFromValueFunction (transposeToText)
+            .withValueFromStringFunction (textToTranspose)));
+
+    layout.add (std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { "autoWalkSpeed", 1 }, "Auto Walk Speed", 0, 5, 3,
+        juce::AudioParameterIntAttributes()
+            .withStringFromValueFunction ([] (int value, int) { return nameOrNumber (speedNames, value); })
+            .withValueFromStringFunction ([] (const juce::String& text) { return nameToIndex (speedNames, text); })));
+
+    layout.add (std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { "autoWalkUnit", 1 }, "Auto Walk Unit", 0, 2, 0,
+        juce::AudioParameterIntAttributes()
+            .withStringFromValueFunction ([] (int value, int) { return nameOrNumber (unitNames, value); })
+            .withValueFromStringFunction ([] (const juce::String& text) { return nameToIndex (unitNames, text); })));
+
+    return layout;
+}
+
+//==============================================================================
+void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+    overlapSamples = juce::jmax (1, juce::roundToInt (sampleRate * 0.002));
+
+    // Room for a busy block's output up front, so the audio thread never grows it.
+    out.ensureSize ((size_t) juce::jmax (16384, samplesPerBlock * 8));
+    transportFollower.reset();
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+//==============================================================================
+int PluginProcessor::getTranspose() const noexcept
+{
+    return transposeParam != nullptr ? transposeParam->get() : 0;
+}
+
+int PluginProcessor::getAutoWalkSpeed() const noexcept
+{
+    return autoWalkSpeedParam != nullptr ? autoWalkSpeedParam->get() : 3;
+}
+
+int PluginProcessor::getAutoWalkUnit() const noexcept
+{
+    return autoWalkUnitParam != nullptr ? autoWalkUnitParam->get() : 0;
+}
+
+double PluginProcessor::getAutoWalkRatePPQ (int speed, int unit) noexcept
+{
+    static constexpr double basePPQ[] { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125 };
+
+    const auto base = basePPQ[juce::jlimit (0, 5, speed)];
+
+    if (unit == 1)
+        return base * 1.5;
+
+    if (unit == 2)
+        return base * 2.0 / 3.0;
+
+    return base;
+}
+
+void PluginProcessor::setParameterIfChanged (juce::AudioParameterInt* parameter, int newValue)
+{
+    if (parameter != nullptr && parameter->get() != newValue)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) newValue));
+}
+
+//==============================================================================
+bool PluginProcessor::isInScale (int note) const noexcept
+{
+    return keyStates[(size_t) pitchClass (note)].load (std::memory_order_relaxed);
+}
+
+bool PluginProcessor::isPlayable (int note) const noexcept
+{
+    return note >= keySnapStart.load() && note <= keySnapEnd.load();
+}
+
+int PluginProcessor::snapToScale (int note) const noexcept
+{
+    const auto n = clampToNote (note);
+
+    if (isInScale (n))
+        return n;
+
+    for (int d = 1; d <= 11; ++d)
+    {
+        if (n + d <= 127 && isInScale (n + d))
+            return n + d;
+
+        if (n - d >= 0 && isInScale (n - d))
+            return n - d;
+    }
+
+    return n;
+}
+
+int PluginProcessor::snapToScaleUnclamped (int note) const noexcept
+{
+    if (isInScale (note))
+        return note;
+
+    for (int d = 1; d <= 11; ++d)
+    {
+        if (isInScale (note + d))
+            return note + d;
+
+        if (isInScale (note - d))
+            return note - d;
+    }
+
+    return note;
+}
+
+int PluginProcessor::walkScaleSteps (int position, int steps) const noexcept
+{
+    const auto direction = steps > 0 ? 1 : -1;
+
+    for (auto remaining = std::abs (steps); remaining > 0;)
+    {
+        position += direction;
+
+        // With no pitch class in the scale the walk would never arrive; it stops where it
+        // leaves the range that any transposed key can reach.
+        if (position < walkGuardLow || position > walkGuardHigh)
+            break;
+
+        if (isInScale (position))
+            --remaining;
+    }
+
+    return position;
+}
+
+//==============================================================================
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    autoWalkOnThisBlock = autoWalkEnabled.load();
+    out.clear();
+
+    deliverPostponedKeyStateChange();
+
+    const auto position = readTransport (numSamples);
+    resetOnTransposeOrTransportStart (position);
+    mergeOnScreenKeyboard (midiMessages, numSamples);
+    sendDeferredNoteOffs (numSamples);
+    handleControllers (midiMessages);
+    handleEvents (midiMessages, numSamples);
+    runAutoWalk (position, numSamples);
+
+    midiMessages.swapWith (out);
+
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    renderTestTone (buffer);
+}
+
+void PluginProcessor::deliverPostponedKeyStateChange()
+{
+    if (keyStateChangePostponed)
+        notifyKeyStatesChanged();
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> PluginProcessor::readTransport (int numSamples)
+{
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+
+    if (auto* host = getPlayHead())
+        position = host->getPosition();
+
+    // LV2 hosts report the transport only when it changes; in between, carry it forward so the
+    // engine sees what every other format reports for each block.
+    if (wrapperType == wrapperType_LV2)
+        position = transportFollower.follow (position, numSamples, getSampleRate());
+
+    return position;
+}
+
+void PluginProcessor::resetOnTransposeOrTransportStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position)
+{
+    auto justStarted = false;
+
+    if (getPlayHead() != nullptr)
+    {
+        const auto isPlaying = position.hasValue() && position->getIsPlaying();
+        justStarted = isPlaying && ! wasPlaying;
+        wasPlaying = isPlaying;
+    }
+
+    const auto transpose = getTranspose();
+
+    if (transpose != lastTranspose)
+    {
+        lastTranspose = transpose;
+        reset();
+    }
+    else if (justStarted)
+    {
+        reset();
+    }
+}
+
+void PluginProcessor::reset()
+{
+    const auto rememberedNote = soundingNote;
+    const auto rememberedChannel = soundingChannel;
+
+    soundingNote = -1;
+    soundingKey = -1;
+
+    if (synthEnabled)
+        synth.allNotesOff (testToneChannel, true);
+
+    forgetHeldKeys();
+    keySnapHeld.clear();
+    anchorKey = -1;
+    anchorNote = -1;
+    currentNote = -1;
+    displayNote = -1;
+    stepInterval = 0;
+    stepKey = -1;
+
+    // A legato note-off still owed may sit on another channel than the sounding note, where the
+    // all-notes-off below would not reach it, so it goes out now rather than being dropped.
+    for (int i = 0; i < numPendingNoteOffs; ++i)
+        out.addEvent (juce::MidiMessage::noteOff (pendingNoteOffs[(size_t) i].channel, pendingNoteOffs[(size_t) i].note, (juce::uint8) 0), 0);
+
+    numPendingNoteOffs = 0;
+
+    pedalDown = false;
+    pedalHeldNote = -1;
+    resetAutoWalk();
+    pitchWheelValue = 8192;
+
+    if (rememberedNote >= 0)
+        out.addEvent (juce::MidiMessage::noteOff (rememberedChannel, rememberedNote, (juce::uint8) 0), 0);
+
+    addAllNotesOff (rememberedChannel, 0);
+}
+
+void PluginProcessor::forgetHeldKeys()
+{
+    heldKeys.clear();
+    heldKeyOrder.clear();
+    activeKeys.clear();
+}
+
+void PluginProcessor::mergeOnScreenKeyboard (juce::MidiBuffer& midiMessages, int numSamples)
+{
+    // An empty block has no place to put the queued notes; they wait for the next one.
+    if (numSamples > 0)
+        keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+}
+
+void PluginProcessor::sendDeferredNoteOffs (int numSamples)
+{
+    for (int i = 0; i < numPendingNoteOffs; ++i)
+    {
+        const auto& pending = pendingNoteOffs[(size_t) i];
+        addNoteOff (pending.channel, pending.note, juce::jmax (0, juce::jmin (numSamples - 1, pending.offset)));
+    }
+
+    numPendingNoteOffs = 0;
+}
+
+//==============================================================================
+void PluginProcessor::handleControllers (const juce::MidiBuffer& midiMessages)
+{
+    for (const auto metadata : midiMessages)
+    {
+        if (metadata.numBytes < 3 || (metadata.data[0] & 0xf0) != 0xb0)
+            continue;
+
+        const int controller = metadata.data[1] & 0x7f;
+        const int value = metadata.data[2] & 0x7f;
+
+        if (midiLearnArmed.exchange (false))
+        {
+            transposeMidiCC = controller;
+            postMidiLearnCompleted (controller);
+        }
+
+        if (const auto learned = transposeMidiCC.load(); learned >= 0 && learned == controller && transposeParam != nullptr)
+            setParameterIfChanged (transposeParam, juce::jmin (48 * value / 127, 48) - 24);
+
+        if (controller == sustainPedal && pedalHoldsAnchor)
+        {
+            if (value >= 64)
+            {
+                pedalDown = true;
+            }
+            else if (pedalDown)
+            {
+                pedalDown = false;
+
+                if (pedalHeldNote >= 0)
+                    releasePedal (metadata.samplePosition);
+            }
+        }
+
+        if (controller == modWheel)
+            modWheelValue = value;
+    }
+}
+
+void PluginProcessor::handleEvents (const juce::MidiBuffer& midiMessages, int numSamples)
+{
+    const auto transpose = getTranspose();
+
+    for (const auto metadata : midiMessages)
+    {
+        const auto* data = metadata.data;
+        const auto sample = metadata.samplePosition;
+        const auto status = data[0] & 0xf0;
+        if (status == 0x80 || status == 0x90)
+        {
+            // A note message cut short by the host has no velocity: it can only be dropped.
+            if (metadata.numBytes < 3)
+                continue;
+
+            const int note = data[1] & 0x7f;
+            const int velocity = data[2] & 0x7f;
+            const int channel = (data[0] & 0x0f) + 1;
+            const int key = note + transpose;
+
+            if (status == 0x90 && velocity > 0)
+            {
+                if (! isPlayable (note))
+                {
+                    pressKeySnapKey (note, velocity);
+                    continue;
+                }
+
+                if (heldKeys.isEmpty())
+                    pressAnchor (note, key, velocity, channel, sample);
+                else
+                    pressWalkKey (note, key, velocity, channel, sample, numSamples);
+
+                heldKeys.insert (key);
+                activeKeys.insert (key);
+
+                if (heldKeyOrder.size() >= (size_t) maxHeldKeyOrder)
+                    heldKeyOrder.erase (heldKeyOrder.begin());
+
+                heldKeyOrder.push_back (key);
+                continue;
+            }
+
+            // The range may have moved while the key was down: a key is released as what it
+            // was pressed as, and only a key held as neither falls back to the range.
+            const auto heldAsKeySnap = keySnapHeld.contains (note);
+            const auto heldAsPlayable = heldKeys.contains (key);
+            const auto releaseAsKeySnap = heldAsKeySnap != heldAsPlayable ? heldAsKeySnap : ! isPlayable (note);
+
+            if (releaseAsKeySnap)
+                releaseKeySnapKey (note);
+            else
+                releasePlayableKey (note, key, sample);
+
+            continue;
+        }
+
+        const auto isPitchWheel = status == 0xe0 && metadata.numBytes >= 3;
+        const auto isModWheel = status == 0xb0 && metadata.numBytes >= 3 && (data[1] & 0x7f) == modWheel;
+
+        if (isPitchWheel)
+        {
+            pitchWheelValue = (data[1] & 0x7f) + 128 * (data[2] & 0x7f);
+            pitchWheelFromEditor = false;
+        }
+
+        const auto walkRuns = autoWalkOnThisBlock
+                              && (autoWalkState == AutoWalkState::repeating || autoWalkState == AutoWalkState::walking);
+
+        // While the walk runs the wheels steer it, so they are not passed on as well.
+        if (walkRuns && (isPitchWheel || isModWheel))
+            continue;
+
+        out.addEvent (data, metadata.numBytes, sample);
+    }
+}
+
+//==============================================================================
+void PluginProcessor::pressKeySnapKey (int note, int velocity)
+{
+    activeKeys.insert (note);
+
+    if (keySnapHeld.isEmpty() && ! keySnapAdditive)
+        for (auto& state : keyStates)
+            state = false;
+
+    keyStates[(size_t) pitchClass (note)] = true;
+    notifyKeyStatesChanged();
+
+    keySnapHeld.insert (note);
+    keySnapVelocity[(size_t) pitchClass (note)] = velocity;
+}
+
+void PluginProcessor::releaseKeySnapKey (int note)
+{
+    keySnapHeld.erase (note);
+    activeKeys.erase (note);
+}
+
+void PluginProcessor::pressAnchor (int note, int key, int velocity, int channel, int sample)
+{
+    anchorKey = key;
+    anchorNote = note;
+    walkPosition = snapToScaleUnclamped (key);
+
+    const auto output = juce::isPositiveAndNotGreaterThan (walkPosition, 127) ? walkPosition : snapToScale (key);
+
+    // Nothing should still sound when a new line begins; if something does, it ends here
+    // instead of hanging on forever.
+    releaseSoundingNote (sample);
+
+    displayNote = output;
+    currentNote = output;
+    soundingNote = output;
+    soundingChannel = channel;
+    soundingKey = key;
+
+    addNoteOn (channel, output, velocity, sample);
+
+    if (autoWalkOnThisBlock)
+        startAutoWalkOnAnchor (velocity, channel, output);
+}
+
+int PluginProcessor::countScaleSteps (int note, int key) const noexcept
+{
+    const auto anchor = anchorKey - (key - note);
+    const auto snappedAnchor = snapToScale (anchor);
+    const auto distance = note - snappedAnchor;
+
+    auto steps = 0;
+
+    if (distance != 0)
+    {
+        const auto direction = distance > 0 ? 1 : -1;
+        auto count = 0;
+
+        for (int k = 1; k <= std::abs (distance); ++k)
+            if (isInScale (snappedAnchor + k * direction))
+                ++count;
+
+        steps = direction * juce::jmax (count, 1);
+    }
+
+    // The interval as played decides the direction, so that a key above the anchor never
+    // walks down or stands still, and pressing the anchor again climbs one step.
+    const auto interval = note - anchor;
+
+    if (interval > 0 && steps <= 0)
+        steps = 1;
+    else if (interval < 0 && steps >= 0)
+        steps = -1;
+    else if (interval == 0 && steps == 0)
+        steps = 1;
+
+    return steps;
+}
+
+void PluginProcessor::pressWalkKey (int note, int key, int velocity, int channel, int sample, int numSamples)
+{
+    const auto steps = countScaleSteps (note, key);
+
+    stepInterval = key - anchorKey;
+    stepKey = key;
+
+    if (autoWalkOnThisBlock && (autoWalkState == AutoWalkState::repeating || autoWalkState == AutoWalkState::walking))
+    {
+        handAutoWalkWalkKey (steps, velocity, channel);
+        return;
+    }
+
+    walkPosition = walkScaleSteps (walkPosition, steps);
+
+    auto output = currentNote.load();
+
+    if (juce::isPositiveAndNotGreaterThan (walkPosition, 127))
+        output = walkPosition;
+    else if (output < 0)
+        output = snapToScale (walkPosition);
+
+    const auto oldNote = soundingNote;
+    const auto oldChannel = soundingChannel;
+
+    displayNote = output;
+    currentNote = output;
+    soundingNote = output;
+    soundingChannel = channel;
+    soundingKey = key;
+
+    if (oldNote >= 0)
+    {
+        if (output != oldNote && overlapNotes)
+            endNoteAfterOverlap (oldChannel, oldNote, sample, numSamples);
+        else
+            addNoteOff (oldChannel, oldNote, sample);
+    }
+
+    addNoteOn (channel, output, velocity, sample);
+
+    if (autoWalkOnThisBlock)
+        continueAutoWalkAfterManualStep (steps, velocity, channel, output);
+}
+
+int PluginProcessor::oldestHeldKey() const noexcept
+{
+    for (auto key : heldKeyOrder)
+        if (heldKeys.contains (key))
+            return key;
+
+    return -1;
+}
+
+int PluginProcessor::newestHeldKey() const noexcept
+{
+    for (auto it = heldKeyOrder.rbegin(); it != heldKeyOrder.rend(); ++it)
+        if (heldKeys.contains (*it))
+            return *it;
+
+    return -1;
+}
+
+void PluginProcessor::releasePlayableKey (int note, int key, int sample)
+{
+    if (pedalHoldsAnchor && pedalDown && key == anchorKey)
+    {
+        pedalHeldNote = note;
+        return;
+    }
+
+    const auto transpose = key - note;
+
+    heldKeys.erase (key);
+    activeKeys.erase (key);
+
+    if (const auto it = std::find (heldKeyOrder.begin(), heldKeyOrder.end(), key); it != heldKeyOrder.end())
+        heldKeyOrder.erase (it);
+
+    const auto keysLeft = heldKeys.size();
+
+    // With no key left down nothing may go on sounding, whichever key started the note.
+    const auto release = keysLeft == 0 || (releaseMode != 0 ? key == soundingKey : false);
+
+    if (key == anchorKey && keysLeft > 0)
+    {
+        anchorKey = oldestHeldKey();
+        anchorNote = anchorKey - transpose;
+    }
+
+    if (key == stepKey)
+    {
+        stepInterval = 0;
+        stepKey = -1;
+    }
+
+    if (keysLeft == 0)
+        heldKeyOrder.clear();
+
+    if (autoWalkOnThisBlock && autoWalkState != AutoWalkState::off)
+        releaseAutoWalk (keysLeft, sample);
+    else if (release)
+        releaseSoundingNote (sample);
+
+    if (keysLeft == 0)
+    {
+        displayNote = -1;
+        currentNote = -1;
+        soundingKey = -1;
+        anchorKey = -1;
+        anchorNote = -1;
+    }
+}
+
+void PluginProcessor::releasePedal (int sample)
+{
+    const auto transpose = getTranspose();
+    const auto key = pedalHeldNote + transpose;
+    pedalHeldNote = -1;
+
+    heldKeys.erase (key);
+    activeKeys.erase (key);
+
+    if (const auto it = std::find (heldKeyOrder.begin(), heldKeyOrder.end(), key); it != heldKeyOrder.end())
+        heldKeyOrder.erase (it);
+
+    // The pedal hands the anchor to the key pressed last, the one the player is on now.
+    if (! heldKeys.isEmpty())
+    {
+        anchorKey = newestHeldKey();
+        anchorNote = anchorKey - transpose;
+        return;
+    }
+
+    releaseSoundingNote (sample);
+    forgetHeldKeys();
+    anchorKey = -1;
+    anchorNote = -1;
+    currentNote = -1;
+    displayNote = -1;
+    stepKey = -1;
+    stepInterval = 0;
+
+    if (autoWalkOnThisBlock && autoWalkState != AutoWalkState::off)
+        releaseAutoWalk (0, sample);
+}
+
+//==============================================================================
+void PluginProcessor::resetAutoWalk()
+{
+    autoWalkState = autoWalkOnThisBlock ? AutoWalkState::armed : AutoWalkState::off;
+    autoWalkSteps = 0;
+    autoWalkNote = -1;
+    lastStepPpq = -1.0;
+    expectedBlockStartPpq = -1.0;
+    samplesSinceStep = 0.0;
+}
+
+void PluginProcessor::startAutoWalkOnAnchor (int velocity, int channel, int note)
+{
+    autoWalkState = AutoWalkState::repeating;
+    autoWalkSteps = 0;
+    autoWalkVelocity = velocity;
+    autoWalkNote = note;
+    autoWalkNoteChannel = channel;
+    autoWalkChannel = channel;
+    lastStepPpq = -1.0;
+    expectedBlockStartPpq = -1.0;
+    samplesSinceStep = 0.0;
+}
+
+void PluginProcessor::handAutoWalkWalkKey (int steps, int velocity, int channel)
+{
+    autoWalkState = AutoWalkState::walking;
+    autoWalkSteps = steps;
+    autoWalkVelocity = velocity;
+    autoWalkChannel = channel;
+}
+
+void PluginProcessor::continueAutoWalkAfterManualStep (int steps, int velocity, int channel, int note)
+{
+    autoWalkState = AutoWalkState::walking;
+    autoWalkSteps = steps;
+    autoWalkVelocity = velocity;
+    autoWalkChannel = channel;
+    autoWalkNote = note;
+    autoWalkNoteChannel = channel;
+    lastStepPpq = -1.0;
+    expectedBlockStartPpq = -1.0;
+    samplesSinceStep = 0.0;
+}
+
+void PluginProcessor::releaseAutoWalk (int keysLeft, int sample)
+{
+    if (keysLeft == 0)
+    {
+        autoWalkState = AutoWalkState::armed;
+        autoWalkSteps = 0;
+        autoWalkNote = -1;
+        pitchWheelValue = 8192;
+        releaseSoundingNote (sample);
+        return;
+    }
+
+    if (keysLeft == 1 && autoWalkState == AutoWalkState::walking)
+    {
+        autoWalkState = AutoWalkState::repeating;
+        autoWalkSteps = 0;
+    }
+}
+
+void PluginProcessor::runAutoWalk (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples)
+{
+    if (! autoWalkOnThisBlock)
+    {
+        if (autoWalkState != AutoWalkState::off)
+        {
+            autoWalkState = AutoWalkState::off;
+            autoWalkSteps = 0;
+            lastStepPpq = -1.0;
+            expectedBlockStartPpq = -1.0;
+            samplesSinceStep = 0.0;
+        }
+
+        return;
+    }
+
+    if (autoWalkState == AutoWalkState::off || autoWalkState == AutoWalkState::armed)
+        return;
+
+    if (getSampleRate() <= 0.0)
+        return;
+
+    const auto stepPpq = getAutoWalkRatePPQ (getAutoWalkSpeed(), getAutoWalkUnit());
+    const auto synced = position.hasValue() && position->getIsPlaying() && position->getPpqPosition().hasValue();
+    const auto numTicks = synced ? computeSyncedTicks (*position, stepPpq, numSamples)
+                                 : computeFreeRunningTicks (stepPpq, numSamples);
+
+    if (numTicks == 0)
+        return;
+
+    const auto stepsPerTick = getStepsPerTick();
+
+    for (int i = 0; i < numTicks; ++i)
+        tick (tickOffsets[(size_t) i], stepsPerTick, numSamples);
+}
+
+int PluginProcessor::computeSyncedTicks (const juce::AudioPlayHead::PositionInfo& position, double stepPpq, int numSamples)
+{
+    const auto ppq = *position.getPpqPosition();
+    const auto bpm = position.getBpm().orFallback (lastBpm);
+    lastBpm = bpm;
+
+    const auto ppqEnd = ppq + bpm / 60.0 * numSamples / getSampleRate();
+
+    if (! std::isfinite (ppq) || ! std::isfinite (ppqEnd) || ppqEnd <= ppq)
+        return 0;
+
+    // A loop or a locate while playing moves the host somewhere else on its grid: the walk
+    // picks the grid up from there instead of waiting for, or racing to, the old place.
+    if (lastStepPpq >= 0.0 && expectedBlockStartPpq >= 0.0 && std::abs (ppq - expectedBlockStartPpq) > stepPpq / 2.0)
+        lastStepPpq = ppq - stepPpq / 2.0;
+
+    expectedBlockStartPpq = ppqEnd;
+
+    if (lastStepPpq < 0.0)
+        lastStepPpq = ppq;
+
+    auto next = std::ceil ((lastStepPpq + stepPpq / 2.0) / stepPpq) * stepPpq;
+    int numTicks = 0;
+
+    while (next < ppqEnd && numTicks < maxTicksPerBlock)
+    {
+        const auto offset = (int) std::floor ((next - ppq) / (ppqEnd - ppq) * numSamples);
+        tickOffsets[(size_t) numTicks++] = juce::jlimit (0, juce::jmax (0, numSamples - 1), offset);
+        lastStepPpq = next;
+        next += stepPpq;
+    }
+
+    return numTicks;
+}
+
+int PluginProcessor::computeFreeRunningTicks (double stepPpq, int numSamples)
+{
+    expectedBlockStartPpq = -1.0;
+
+    const auto bpm = lastBpm > 0.0 ? lastBpm : 120.0;
+
+    if (lastStepPpq < 0.0)
+        lastStepPpq = 0.0;
+
+    const auto samplesPerTick = stepPpq * getSampleRate() * 60.0 / bpm;
+
+    if (! (samplesPerTick > 0.0) || ! std::isfinite (samplesPerTick))
+        return 0;
+
+    const auto firstTick = samplesPerTick - samplesSinceStep;
+
+    if (! (numSamples > firstTick))
+    {
+        samplesSinceStep += numSamples;
+        return 0;
+    }
+
+    // Each tick's time is worked out from the first, never added up, and the fraction of a
+    // sample past the last tick is carried into the next block, so the spacing never drifts.
+    int numTicks = 0;
+    auto lastTickTime = firstTick;
+
+    for (auto time = firstTick; time < numSamples && numTicks < maxTicksPerBlock; time = firstTick + numTicks * samplesPerTick)
+    {
+        tickOffsets[(size_t) numTicks++] = juce::jmin ((int) juce::jmax (time, 0.0), numSamples - 1);
+        lastTickTime = time;
+    }
+
+    samplesSinceStep = numSamples - lastTickTime;
+    return numTicks;
+}
+
+int PluginProcessor::getStepsPerTick() const noexcept
+{
+    auto numInScale = 0;
+
+    for (auto& state : keyStates)
+        if (state.load (std::memory_order_relaxed))
+            ++numInScale;
+
+    const auto bend = (pitchWheelValue.load() - 8192) / 8192.0;
+
+    // Fully up or down the wheel adds or removes one octave's worth of scale steps per tick.
+    return (int) std::round (autoWalkSteps + juce::jmax (numInScale, 1) * bend);
+}
+
+void PluginProcessor::tick (int offset, int stepsPerTick, int numSamples)
+{
+    // If the scale changed since the last step, the walk first moves onto it.
+    currentNote = snapToScale (currentNote);
+    walkPosition = snapToScaleUnclamped (walkPosition);
+
+    auto newNote = currentNote.load();
+
+    if (stepsPerTick != 0)
+    {
+        walkPosition = walkScaleSteps (walkPosition, stepsPerTick);
+
+        if (juce::isPositiveAndNotGreaterThan (walkPosition, 127))
+            newNote = walkPosition;
+
+        currentNote = newNote;
+    }
+
+    const auto previousNote = autoWalkNote;
+    const auto previousChannel = autoWalkNoteChannel;
+    const auto legato = overlapNotes && newNote != previousNote;
+
+    if (previousNote >= 0 && ! legato)
+        addNoteOff (previousChannel, previousNote, offset);
+
+    const auto modWheelVelocity = modWheelValue.load();
+    const auto velocity = (modWheelToVel && modWheelVelocity > 0) ? modWheelVelocity : autoWalkVelocity;
+
+    addNoteOn (autoWalkChannel, newNote, juce::jlimit (1, 127, velocity), offset);
+
+    if (previousNote >= 0 && legato)
+        endNoteAfterOverlap (previousChannel, previousNote, offset, numSamples);
+
+    // The tick's note is the one sounding now, on the channel it was started on, so whatever
+    // ends it later reaches it.
+    autoWalkNote = newNote;
+    autoWalkNoteChannel = autoWalkChannel;
+    soundingNote = newNote;
+    soundingChannel = autoWalkChannel;
+    displayNote = newNote;
+}
+
+//==============================================================================
+void PluginProcessor::addNoteOn (int channel, int note, int velocity, int sample)
+{
+    out.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) velocity), sample);
+
+    if (synthEnabled)
+        synth.noteOn (testToneChannel, note & 0x7f, (float) velocity / 127.0f);
+}
+
+void PluginProcessor::addNoteOff (int channel, int note, int sample)
+{
+    out.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) 0), sample);
+
+    if (synthEnabled)
+        synth.noteOff (testToneChannel, note & 0x7f, 0.0f, true);
+}
+
+void PluginProcessor::addAllNotesOff (int channel, int sample)
+{
+    out.addEvent (juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, channel)), sample);
+}
+
+void PluginProcessor::endNoteAfterOverlap (int channel, int note, int sample, int numSamples)
+{
+    // The old note ends a moment after the new one starts, so the line stays legato.
+    const auto noteOffSample = sample + overlapSamples;
+
+    if (noteOffSample < numSamples)
+    {
+        addNoteOff (channel, note, noteOffSample);
+        return;
+    }
+
+    // Should the queue ever fill, ending the note at once still beats losing its note-off.
+    if (numPendingNoteOffs == maxDeferredNoteOffs)
+    {
+        addNoteOff (channel, note, sample);
+        return;
+    }
+
+    pendingNoteOffs[(size_t) numPendingNoteOffs++] = { channel, note, noteOffSample - numSamples };
+}
+
+void PluginProcessor::releaseSoundingNote (int sample)
+{
+    if (soundingNote < 0)
+        return;
+
+    addNoteOff (soundingChannel, soundingNote, sample);
+    soundingNote = -1;
+    soundingKey = -1;
+}
+
+//==============================================================================
+void PluginProcessor::renderTestTone (juce::AudioBuffer<float>& buffer)
+{
+    if (! synthEnabled)
+        return;
+
+    // An Audio Unit MIDI effect has no audio path to play into.
+    if (wrapperType == wrapperType_AudioUnit && isMidiEffect())
+        return;
+
+    if (buffer.getNumSamples() > 0 && buffer.getNumChannels() > 0)
+        synth.renderNextBlock (buffer, noMidiForTestTone, 0, buffer.getNumSamples());
+}
+
+//==============================================================================
+void PluginProcessor::addKeyStateListener (KeyStateListener* listener)
+{
+    const std::lock_guard<std::mutex> lock (keyStateListenersLock);
+    keyStateListeners.add (listener);
+}
+
+void PluginProcessor::removeKeyStateListener (KeyStateListener* listener)
+{
+    const std::lock_guard<std::mutex> lock (keyStateListenersLock);
+    keyStateListeners.remove (listener);
+}
+
+void PluginProcessor::addMidiLearnListener (MidiLearnListener* listener)
+{
+    midiLearnListeners.add (listener);
+}
+
+void PluginProcessor::removeMidiLearnListener (MidiLearnListener* listener)
+{
+    midiLearnListeners.remove (listener);
+}
+
+void PluginProcessor::notifyKeyStatesChanged()
+{
+    const std::unique_lock<std::mutex> lock (keyStateListenersLock, std::try_to_lock);
+
+    if (! lock.owns_lock())
+    {
+        keyStateChangePostponed = true;
+        return;
+    }
+
+    keyStateChangePostponed = false;
+    keyStateListeners.call ([] (KeyStateListener& listener) { listener.keyStatesChanged(); });
+}
+
+void PluginProcessor::postMidiLearnCompleted (int controllerNumber)
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> { this }, controllerNumber]
+    {
+        if (auto* processor = weakThis.get())
+            processor->midiLearnListeners.call ([controllerNumber] (MidiLearnListener& listener)
+                                                { listener.midiLearnCompleted (controllerNumber); });
+    });
+}
+
+//==============================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::ignoreUnused (destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    juce::ignoreUnused (data, sizeInBytes);
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}
