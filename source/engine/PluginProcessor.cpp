@@ -4,6 +4,7 @@
 #include "SineVoice.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -1063,12 +1064,232 @@ void PluginProcessor::postMidiLearnCompleted (int controllerNumber)
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ignoreUnused (destData);
+    juce::XmlElement xml ("PitchRoverState");
+
+    juce::String scale;
+    juce::StringArray velocities;
+
+    for (size_t i = 0; i < keyStates.size(); ++i)
+    {
+        scale << (keyStates[i] ? "1" : "0");
+        velocities.add (juce::String (keySnapVelocity[i].load()));
+    }
+
+    xml.setAttribute ("keyStates", scale);
+    xml.setAttribute ("keySnapVelocity", velocities.joinIntoString (","));
+    xml.setAttribute ("keySnapStart", keySnapStart.load());
+    xml.setAttribute ("keySnapEnd", keySnapEnd.load());
+    xml.setAttribute ("releaseMode", releaseMode.load());
+    xml.setAttribute ("overlapNotes", overlapNotes ? 1 : 0);
+
+    // A project that never chose the test tone keeps following this machine's setting.
+    if (synthEnabledFromSession)
+        xml.setAttribute ("synthEnabled", synthEnabled ? 1 : 0);
+
+    xml.setAttribute ("pedalHoldsAnchor", pedalHoldsAnchor ? 1 : 0);
+    xml.setAttribute ("autoWalkEnabled", autoWalkEnabled ? 1 : 0);
+    xml.setAttribute ("modWheelToVel", modWheelToVel ? 1 : 0);
+    xml.setAttribute ("transposeMidiCC", transposeMidiCC.load());
+    xml.setAttribute ("version", "8");
+
+    if (auto parameterXml = parameters.copyState().createXml())
+        xml.addChildElement (parameterXml.release());
+
+    copyXmlToBinary (xml, destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    juce::ignoreUnused (data, sizeInBytes);
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (const auto xml = parseStateXml (data, sizeInBytes); xml != nullptr && xml->getTagName().equalsIgnoreCase ("PitchRoverState"))
+    {
+        applyStateXml (*xml);
+        return;
+    }
+
+    if (sizeInBytes == legacyStateSize)
+        applyLegacyState (static_cast<const juce::uint8*> (data));
+}
+
+std::unique_ptr<juce::XmlElement> PluginProcessor::parseStateXml (const void* data, int sizeInBytes)
+{
+    static constexpr juce::uint32 xmlStateMagic = 0x21324356;
+
+    if (sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
+        return {};
+
+    const auto storedLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (storedLength == 0)
+        return {};
+
+    const auto textLength = (size_t) juce::jmin ((juce::int64) storedLength, (juce::int64) sizeInBytes - 8);
+
+    // The text is copied with zeros behind it, so that a multi-byte character cut off at the end
+    // of a damaged block can never make the decoder read past the host's data.
+    juce::MemoryBlock text (textLength + 4, true);
+    text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
+
+    const auto xmlText = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) textLength);
+
+    if (! isPlainStateText (xmlText))
+        return {};
+
+    return juce::XmlDocument::parse (xmlText);
+}
+
+bool PluginProcessor::isPlainStateText (const juce::String& text)
+{
+    // Saved states are flat: an element with its attributes and one level of parameters. Text
+    // with document type declarations or deep nesting is not ours, and parsing it could expand
+    // entities without end or recurse until the host's stack runs out.
+    static constexpr int maxDepth = 16;
+
+    if (text.contains ("<!"))
+        return false;
+
+    auto depth = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (*p != '<')
+            continue;
+
+        const auto next = *(p + 1);
+
+        if (next == '/')
+            --depth;
+        else if (next != '?')
+            ++depth;
+
+        if (depth > maxDepth)
+            return false;
+
+        // An element closed in its own tag ("<a/>") does not nest.
+        for (auto q = p + 1; ! q.isEmpty() && *q != '<'; ++q)
+        {
+            if (*q == '>')
+            {
+                if (next != '/' && next != '?' && *(q - 1) == '/')
+                    --depth;
+
+                break;
+            }
+        }
+    }
+
+    return true;
+}
+
+void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
+{
+    if (const auto scale = xml.getStringAttribute ("keyStates"); scale.length() == 12)
+        for (size_t i = 0; i < keyStates.size(); ++i)
+            keyStates[i] = scale[(int) i] == '1';
+
+    if (const auto text = xml.getStringAttribute ("keySnapVelocity"); text.isNotEmpty())
+    {
+        const auto tokens = juce::StringArray::fromTokens (text, ",", "");
+
+        for (int i = 0; i < juce::jmin (tokens.size(), (int) keySnapVelocity.size()); ++i)
+            keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, parseInteger (tokens[i]));
+    }
+
+    const auto readInt = [&xml] (const char* name, int fallback)
+    {
+        return xml.hasAttribute (name) ? parseInteger (xml.getStringAttribute (name)) : fallback;
+    };
+
+    const auto readBool = [&xml] (const char* name, bool fallback) { return xml.getBoolAttribute (name, fallback); };
+
+    keySnapStart = readInt ("keySnapStart", 48);
+    keySnapEnd = readInt ("keySnapEnd", 95);
+    releaseMode = readInt ("releaseMode", 1);
+    overlapNotes = readBool ("overlapNotes", true);
+    pedalHoldsAnchor = readBool ("pedalHoldsAnchor", false);
+    autoWalkEnabled = readBool ("autoWalkEnabled", false);
+    modWheelToVel = readBool ("modWheelToVel", false);
+
+    if (xml.hasAttribute ("synthEnabled"))
+    {
+        synthEnabled = readBool ("synthEnabled", false);
+        synthEnabledFromSession = true;
+    }
+    else
+    {
+        synthEnabled = userSettings.synthEnabled;
+        synthEnabledFromSession = false;
+    }
+
+    transposeMidiCC = readInt ("transposeMidiCC", -1);
+
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        {
+            replaceParameterState (*child);
+            break;
+        }
+    }
+
+    if (xml.hasAttribute ("autoWalkRate"))
+    {
+        // Older versions had one rate control where there are now a speed and a unit.
+        static constexpr int oldToSpeed[] { 0, 1, 1, 2, 2, 3, 3, 4, 4, 5 };
+        static constexpr int oldToUnit[] { 0, 0, 2, 0, 2, 0, 2, 0, 2, 0 };
+
+        const auto rate = (size_t) juce::jlimit (0, 9, readInt ("autoWalkRate", 0));
+        setParameterIfChanged (autoWalkSpeedParam, oldToSpeed[rate]);
+        setParameterIfChanged (autoWalkUnitParam, oldToUnit[rate]);
+    }
+}
+
+void PluginProcessor::replaceParameterState (const juce::XmlElement& xml)
+{
+    auto tree = juce::ValueTree::fromXml (xml);
+
+    // A value that is not a finite number would reach the parameters as NaN; the parameter
+    // keeps its default instead.
+    for (auto parameter : tree)
+        if (parameter.hasProperty ("value") && ! std::isfinite ((double) parameter.getProperty ("value")))
+            parameter.removeProperty ("value", nullptr);
+
+    juce::ValueTree state (parameters.state.getType());
+    state.copyPropertiesAndChildrenFrom (tree, nullptr);
+    parameters.replaceState (state);
+}
+
+void PluginProcessor::applyLegacyState (const juce::uint8* bytes)
+{
+    for (size_t i = 0; i < keyStates.size(); ++i)
+        keyStates[i] = bytes[i] != 0;
+
+    keySnapStart = (int) juce::ByteOrder::littleEndianInt (bytes + 12);
+    keySnapEnd = (int) juce::ByteOrder::littleEndianInt (bytes + 16);
+    releaseMode = 1;
+    overlapNotes = true;
+}
+
+int PluginProcessor::parseInteger (const juce::String& text) noexcept
+{
+    // Like atoi, but a number too large for an int stops at the nearest limit instead of
+    // wrapping round.
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 value = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, value * 10 + (*p - '0'));
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(),
+                               negative ? -value : value);
 }
 
 //==============================================================================

@@ -265,6 +265,17 @@ private:
     void endNoteAfterOverlap (int channel, int note, int sample, int numSamples);
     void releaseSoundingNote (int sample);
 
+    //==============================================================================
+    // Saved state.
+    static constexpr int legacyStateSize = 20;
+
+    static std::unique_ptr<juce::XmlElement> parseStateXml (const void* data, int sizeInBytes);
+    static bool isPlainStateText (const juce::String& text);
+    static int parseInteger (const juce::String& text) noexcept;
+    void applyStateXml (const juce::XmlElement& xml);
+    void replaceParameterState (const juce::XmlElement& xml);
+    void applyLegacyState (const juce::uint8* bytes);
+
     void notifyKeyStatesChanged();
     void postMidiLearnCompleted (int controllerNumber);
     void setParameterIfChanged (juce::AudioParameterInt* parameter, int newValue);
