@@ -87,8 +87,7 @@ void autoWalkBlockStep (benchmark::State& state)
     host.processor.setPlayHead (&playHead);
     host.processor.autoWalkEnabled = true;
 
-    auto setParameter = [] (juce::AudioParameterInt* parameter, int value)
-    {
+    auto setParameter = [] (juce::AudioParameterInt* parameter, int value) {
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
     };
 

@@ -1053,11 +1053,9 @@ void PluginProcessor::postMidiLearnCompleted (int controllerNumber)
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
 
-    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> { this }, controllerNumber]
-    {
+    juce::MessageManager::callAsync ([weakThis = juce::WeakReference<PluginProcessor> { this }, controllerNumber] {
         if (auto* processor = weakThis.get())
-            processor->midiLearnListeners.call ([controllerNumber] (MidiLearnListener& listener)
-                                                { listener.midiLearnCompleted (controllerNumber); });
+            processor->midiLearnListeners.call ([controllerNumber] (MidiLearnListener& listener) { listener.midiLearnCompleted (controllerNumber); });
     });
 }
 
@@ -1197,8 +1195,7 @@ void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
             keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, parseInteger (tokens[i]));
     }
 
-    const auto readInt = [&xml] (const char* name, int fallback)
-    {
+    const auto readInt = [&xml] (const char* name, int fallback) {
         return xml.hasAttribute (name) ? parseInteger (xml.getStringAttribute (name)) : fallback;
     };
 

@@ -54,10 +54,10 @@ public:
     /** What the auto walk is doing. */
     enum class AutoWalkState
     {
-        off = 0,    /**< not running */
-        armed,      /**< enabled, waiting for an anchor */
-        repeating,  /**< the anchor alone is held: every tick re-strikes the note */
-        walking     /**< a walk key is held: every tick moves by its steps */
+        off = 0,   /**< not running */
+        armed,     /**< enabled, waiting for an anchor */
+        repeating, /**< the anchor alone is held: every tick re-strikes the note */
+        walking    /**< a walk key is held: every tick moves by its steps */
     };
 
     //==============================================================================
@@ -179,11 +179,11 @@ public:
     //==============================================================================
     // The walk as the editor shows it, written by the audio thread.
 
-    std::atomic<int> currentNote { -1 };   /**< the output note the walk stands on, or -1 */
-    std::atomic<int> displayNote { -1 };   /**< the note most recently started, or -1 */
-    std::atomic<int> anchorNote { -1 };    /**< the anchor as played, or -1 */
-    std::atomic<int> stepKey { -1 };       /**< the latest walk key, transposed, or -1 */
-    std::atomic<int> stepInterval { 0 };   /**< semitones from the anchor to stepKey */
+    std::atomic<int> currentNote { -1 }; /**< the output note the walk stands on, or -1 */
+    std::atomic<int> displayNote { -1 }; /**< the note most recently started, or -1 */
+    std::atomic<int> anchorNote { -1 };  /**< the anchor as played, or -1 */
+    std::atomic<int> stepKey { -1 };     /**< the latest walk key, transposed, or -1 */
+    std::atomic<int> stepInterval { 0 }; /**< semitones from the anchor to stepKey */
 
     /** Held playable keys as transposed keys and held key-snap keys as note numbers. */
     KeySet activeKeys;

@@ -22,8 +22,8 @@ public:
 
     /** Returns the position to use for a block of numSamples samples. */
     juce::Optional<juce::AudioPlayHead::PositionInfo> follow (const juce::Optional<juce::AudioPlayHead::PositionInfo>& reported,
-                                                             int numSamples,
-                                                             double sampleRate);
+                                                              int numSamples,
+                                                              double sampleRate);
 
     /** Forgets the transport, as after the host stopped processing. */
     void reset() noexcept;

@@ -19,11 +19,11 @@ UserSettings::~UserSettings()
 
 juce::File UserSettings::getDefaultFile()
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-   #else
+#else
     const auto folder = juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-   #endif
+#endif
 
     return folder.getChildFile ("Larkfield Audio").getChildFile ("Pitch Rover").getChildFile ("settings.xml");
 }
