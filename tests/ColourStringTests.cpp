@@ -7,11 +7,11 @@
 
 namespace
 {
-    std::string hex (juce::uint32 argb)
-    {
-        return "0x" + juce::String::toHexString (argb).paddedLeft ('0', 8).toStdString();
-    }
+std::string hex (juce::uint32 argb)
+{
+    return "0x" + juce::String::toHexString (argb).paddedLeft ('0', 8).toStdString();
 }
+} // namespace
 
 TEST (ColourStrings, LayoutColoursReadHexAndApplyTheElementAlpha)
 {
@@ -23,6 +23,7 @@ TEST (ColourStrings, LayoutColoursReadHexAndApplyTheElementAlpha)
         juce::uint32 expected;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "six digits are opaque",                     "#f1ffcc",     1.0f,  0xfff1ffccu },
         { "half alpha rounds 127.5 to the even 128",   "#2f2f2f",     0.5f,  0x802f2f2fu },
@@ -42,6 +43,7 @@ TEST (ColourStrings, LayoutColoursReadHexAndApplyTheElementAlpha)
         { "three digits are not expanded",             "#abc",        1.0f,  0x000ffabcu },
         { "a lone hash is the ff put in front",        "#",           1.0f,  0x000000ffu },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -64,6 +66,7 @@ TEST (ColourStrings, ThemeColoursAcceptOnlyRgbaAndSixDigitHex)
         juce::uint32 expected;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "menu hover, alpha truncated to 0x59",        "rgba(0,122,255,0.35)",       0x59007affu },
         { "spaces around the parts",                    "rgba(100, 200, 255, 0.95)",  0xf264c8ffu },
@@ -88,6 +91,7 @@ TEST (ColourStrings, ThemeColoursAcceptOnlyRgbaAndSixDigitHex)
         { "hex without its hash",                       "007aff",                     0x00000000u },
         { "empty string",                               "",                           0x00000000u },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

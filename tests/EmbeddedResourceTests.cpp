@@ -10,33 +10,33 @@
 
 namespace
 {
-    // The identifier a resource gets: "." becomes "_", and every other character that is not a
-    // letter, digit or "_" is dropped.
-    std::string identifierFor (const std::string& fileName)
+// The identifier a resource gets: "." becomes "_", and every other character that is not a
+// letter, digit or "_" is dropped.
+std::string identifierFor (const std::string& fileName)
+{
+    std::string identifier;
+
+    for (const auto c : fileName)
     {
-        std::string identifier;
-
-        for (const auto c : fileName)
-        {
-            if (c == '.')
-                identifier += '_';
-            else if (std::isalnum (static_cast<unsigned char> (c)) || c == '_')
-                identifier += c;
-        }
-
-        return identifier;
+        if (c == '.')
+            identifier += '_';
+        else if (std::isalnum (static_cast<unsigned char> (c)) || c == '_')
+            identifier += c;
     }
 
-    juce::uint32 identifierHash (const char* identifier)
-    {
-        juce::uint32 hash = 0;
-
-        for (auto* c = identifier; *c != 0; ++c)
-            hash = 31 * hash + static_cast<unsigned char> (*c);
-
-        return hash;
-    }
+    return identifier;
 }
+
+juce::uint32 identifierHash (const char* identifier)
+{
+    juce::uint32 hash = 0;
+
+    for (auto* c = identifier; *c != 0; ++c)
+        hash = 31 * hash + static_cast<unsigned char> (*c);
+
+    return hash;
+}
+} // namespace
 
 TEST (EmbeddedResources, IdentifiersAreTheFileNamesWithDotsAsUnderscoresAndNoPunctuation)
 {
@@ -46,11 +46,13 @@ TEST (EmbeddedResources, IdentifiersAreTheFileNamesWithDotsAsUnderscoresAndNoPun
         const char* identifier;
     };
 
+    // clang-format off
     const Case examples[] = {
         { "figma-elements.json",                      "figmaelements_json" },
         { "theme.json",                               "theme_json" },
         { "DMSans-Italic-VariableFont_opsz,wght.ttf", "DMSansItalicVariableFont_opszwght_ttf" },
     };
+    // clang-format on
 
     for (const auto& e : examples)
         EXPECT_EQ (identifierFor (e.fileName), e.identifier);
@@ -121,6 +123,7 @@ TEST (EmbeddedResources, FileNameLookupIsExactAndCaseSensitive)
         int expectedSize;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "figma-elements.json",  UIBinaryData::figmaelements_json, UIBinaryData::figmaelements_jsonSize },
         { "theme.json",           UIBinaryData::theme_json,         UIBinaryData::theme_jsonSize },
@@ -132,6 +135,7 @@ TEST (EmbeddedResources, FileNameLookupIsExactAndCaseSensitive)
         { "elements.json",        nullptr, 0 },
         { "",                     nullptr, 0 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -9,76 +9,76 @@
 
 namespace
 {
-    // Every x written as .857 in the design is this fraction in the exported file.
-    constexpr double designSevenths = 0.857177734375;
+// Every x written as .857 in the design is this fraction in the exported file.
+constexpr double designSevenths = 0.857177734375;
 
-    struct TextStyle
+struct TextStyle
+{
+    const char* family;
+    double size;
+    int weight;
+    const char* colour;
+    std::optional<double> letterSpacing;
+    const char* align;
+    double x, y, width, height;
+};
+
+const TextStyle speedLabel { "DM Sans", 11, 700, "#f1ffcc", {}, "CENTER", 0, 5, 34, 14 };
+const TextStyle stepLabel { "DM Sans", 20, 400, "#2f2f2f", {}, "LEFT", 4.4287109375, 4, 11, 14 };
+
+void expectTextStyle (const juce::var& text, const TextStyle& style)
+{
+    ASSERT_TRUE (text.isObject());
+    EXPECT_EQ (text["fontFamily"].toString(), style.family);
+    EXPECT_EQ ((double) text["fontSize"], style.size);
+    EXPECT_EQ ((int) text["fontWeight"], style.weight);
+    EXPECT_EQ (text["fontStyle"].toString(), style.weight >= 700 ? "Bold" : "Regular");
+    EXPECT_EQ (text["color"].toString(), style.colour);
+    EXPECT_EQ (text["textAlignHorizontal"].toString(), style.align);
+
+    if (style.letterSpacing.has_value())
+        EXPECT_EQ ((double) text["letterSpacing"], *style.letterSpacing);
+    else
+        EXPECT_FALSE (text.hasProperty ("letterSpacing"));
+
+    EXPECT_EQ ((double) text["x"], style.x);
+    EXPECT_EQ ((double) text["y"], style.y);
+    EXPECT_EQ ((double) text["width"], style.width);
+    EXPECT_EQ ((double) text["height"], style.height);
+}
+
+void expectShadow (const juce::var& shadow, double alpha, int blur, int offsetY)
+{
+    ASSERT_TRUE (shadow.isObject());
+    EXPECT_EQ (shadow["color"].toString(), "#000000");
+    EXPECT_EQ ((double) shadow["alpha"], alpha);
+    EXPECT_EQ ((int) shadow["blur"], blur);
+    EXPECT_EQ ((int) shadow["offsetX"], 0);
+    EXPECT_EQ ((int) shadow["offsetY"], offsetY);
+    EXPECT_EQ ((int) shadow["spread"], 0);
+}
+
+struct PlacedElement
+{
+    juce::var element;
+    juce::String parent;
+};
+
+// Every element except the keyboard's keys, in file order, with the name of its parent.
+void collectElements (const juce::var& elements, const juce::String& parent, std::vector<PlacedElement>& result)
+{
+    if (const auto* array = elements.getArray())
     {
-        const char* family;
-        double size;
-        int weight;
-        const char* colour;
-        std::optional<double> letterSpacing;
-        const char* align;
-        double x, y, width, height;
-    };
-
-    const TextStyle speedLabel { "DM Sans", 11, 700, "#f1ffcc", {}, "CENTER", 0, 5, 34, 14 };
-    const TextStyle stepLabel  { "DM Sans", 20, 400, "#2f2f2f", {}, "LEFT", 4.4287109375, 4, 11, 14 };
-
-    void expectTextStyle (const juce::var& text, const TextStyle& style)
-    {
-        ASSERT_TRUE (text.isObject());
-        EXPECT_EQ (text["fontFamily"].toString(), style.family);
-        EXPECT_EQ ((double) text["fontSize"], style.size);
-        EXPECT_EQ ((int) text["fontWeight"], style.weight);
-        EXPECT_EQ (text["fontStyle"].toString(), style.weight >= 700 ? "Bold" : "Regular");
-        EXPECT_EQ (text["color"].toString(), style.colour);
-        EXPECT_EQ (text["textAlignHorizontal"].toString(), style.align);
-
-        if (style.letterSpacing.has_value())
-            EXPECT_EQ ((double) text["letterSpacing"], *style.letterSpacing);
-        else
-            EXPECT_FALSE (text.hasProperty ("letterSpacing"));
-
-        EXPECT_EQ ((double) text["x"], style.x);
-        EXPECT_EQ ((double) text["y"], style.y);
-        EXPECT_EQ ((double) text["width"], style.width);
-        EXPECT_EQ ((double) text["height"], style.height);
-    }
-
-    void expectShadow (const juce::var& shadow, double alpha, int blur, int offsetY)
-    {
-        ASSERT_TRUE (shadow.isObject());
-        EXPECT_EQ (shadow["color"].toString(), "#000000");
-        EXPECT_EQ ((double) shadow["alpha"], alpha);
-        EXPECT_EQ ((int) shadow["blur"], blur);
-        EXPECT_EQ ((int) shadow["offsetX"], 0);
-        EXPECT_EQ ((int) shadow["offsetY"], offsetY);
-        EXPECT_EQ ((int) shadow["spread"], 0);
-    }
-
-    struct PlacedElement
-    {
-        juce::var element;
-        juce::String parent;
-    };
-
-    // Every element except the keyboard's keys, in file order, with the name of its parent.
-    void collectElements (const juce::var& elements, const juce::String& parent, std::vector<PlacedElement>& result)
-    {
-        if (const auto* array = elements.getArray())
+        for (const auto& element : *array)
         {
-            for (const auto& element : *array)
-            {
-                result.push_back ({ element, parent });
+            result.push_back ({ element, parent });
 
-                if (element["name"].toString() != "keyboard")
-                    collectElements (element["children"], element["name"].toString(), result);
-            }
+            if (element["name"].toString() != "keyboard")
+                collectElements (element["children"], element["name"].toString(), result);
         }
     }
 }
+} // namespace
 
 class LayoutFile : public ::testing::Test
 {
@@ -132,6 +132,7 @@ TEST_F (LayoutFile, ElementsComeInFileOrderWithTheirParentsBoundsFramesPicturesA
         const char* text;
     };
 
+    // clang-format off
     const Expected expected[] = {
         { "background",       "root",       0,                    0,   800, 414, 1,   "background.png",      "PITCH ROVER" },
         { "walk_down",        "background", 292,                  385, 96,  19,  3,   "walk_down.svg",       "WALK DOWN" },
@@ -158,6 +159,7 @@ TEST_F (LayoutFile, ElementsComeInFileOrderWithTheirParentsBoundsFramesPicturesA
         { "title",            "root",       287,                  22,  227, 27,  1,   "",                    "" },
         { "test_tone",        "root",       29,                   20,  140, 34,  6,   "test_tone.svg",       "Test Tone" },
     };
+    // clang-format on
 
     ASSERT_EQ (placed.size(), std::size (expected));
 
@@ -187,6 +189,7 @@ TEST_F (LayoutFile, TextStylesMatchTheDesign)
         TextStyle style;
     };
 
+    // clang-format off
     const Expected expected[] = {
         { "background",       { "DM Sans", 37.13999938964844, 700, "#f1ffcc", -8, "LEFT", 285, 11.714284896850586, 230, 48 } },
         { "walk_down",        { "DM Sans", 10, 700, "#f1ffcc", {}, "LEFT", 23, 6, 64, 7 } },
@@ -209,6 +212,7 @@ TEST_F (LayoutFile, TextStylesMatchTheDesign)
         { "transpose_inc",    stepLabel },
         { "test_tone",        { "DM Sans", 13.714284896850586, 700, "#f1ffcc", -4, "CENTER", 41, 12, 60, 10 } },
     };
+    // clang-format on
 
     for (const auto& e : expected)
     {
@@ -281,26 +285,26 @@ TEST_F (LayoutFile, TransposeReadoutIsDynamicTextOnAFilledBox)
 //==============================================================================
 namespace
 {
-    const char* const whiteKeyNames[] = { "c", "d", "e", "f", "g", "a", "b" };
-    const char* const blackKeyNames[] = { "csharp", "dsharp", "fsharp", "gsharp", "asharp" };
+const char* const whiteKeyNames[] = { "c", "d", "e", "f", "g", "a", "b" };
+const char* const blackKeyNames[] = { "csharp", "dsharp", "fsharp", "gsharp", "asharp" };
 
-    const double octaveOrigins[] = { 0, 119.18856811523438, 238.37713623046875, 357.5657043457031, 476.7542724609375, 595.94287109375 };
-    constexpr double whiteKeyStep = 17.03143;
-    const double blackKeyOffsets[] = { 10.349998474121094, 27.790000915527344, 61.589996337890625, 78.69000244140625, 95.88999938964844 };
+const double octaveOrigins[] = { 0, 119.18856811523438, 238.37713623046875, 357.5657043457031, 476.7542724609375, 595.94287109375 };
+constexpr double whiteKeyStep = 17.03143;
+const double blackKeyOffsets[] = { 10.349998474121094, 27.790000915527344, 61.589996337890625, 78.69000244140625, 95.88999938964844 };
 
-    const TextStyle keyLabel { "DM Sans", 10.406142234802246, 700, "#000000", 8, "LEFT", 4, 53.018890380859375, 0, 14 };
-    const double octaveLabelWidths[] = { 8, 4, 7, 7, 7, 7 };
+const TextStyle keyLabel { "DM Sans", 10.406142234802246, 700, "#000000", 8, "LEFT", 4, 53.018890380859375, 0, 14 };
+const double octaveLabelWidths[] = { 8, 4, 7, 7, 7, 7 };
 
-    template <size_t numNames>
-    int indexOf (const char* const (&names)[numNames], const juce::String& name)
-    {
-        for (size_t i = 0; i < numNames; ++i)
-            if (name == names[i])
-                return (int) i;
+template <size_t numNames>
+int indexOf (const char* const (&names)[numNames], const juce::String& name)
+{
+    for (size_t i = 0; i < numNames; ++i)
+        if (name == names[i])
+            return (int) i;
 
-        return -1;
-    }
+    return -1;
 }
+} // namespace
 
 TEST_F (LayoutFile, KeysRunFromTheTopOctaveDownWithBlackKeysAfterTheirWhiteKeys)
 {
@@ -393,6 +397,7 @@ TEST_F (LayoutFile, KeysCarryTheExportedPositionsExactly)
 
     // The octave origins and octave 0's black keys as the design tool wrote them, and two keys
     // derived from them.
+    // clang-format off
     const Expected expected[] = {
         { "c0", 0 },
         { "c1", 119.18856811523438 },
@@ -408,6 +413,7 @@ TEST_F (LayoutFile, KeysCarryTheExportedPositionsExactly)
         { "csharp1", 129.53857421875 },
         { "b5", 698.1314697265625 },
     };
+    // clang-format on
 
     ASSERT_TRUE (keys.isArray());
 

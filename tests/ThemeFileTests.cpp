@@ -5,27 +5,27 @@
 
 namespace
 {
-    juce::var loadTheme()
-    {
-        int size = 0;
+juce::var loadTheme()
+{
+    int size = 0;
 
-        if (const auto* data = EmbeddedResources::getResourceByFileName ("theme.json", size))
-            return juce::JSON::parse (juce::String::fromUTF8 (data, size));
+    if (const auto* data = EmbeddedResources::getResourceByFileName ("theme.json", size))
+        return juce::JSON::parse (juce::String::fromUTF8 (data, size));
 
-        return {};
-    }
-
-    // Follows a dotted path such as "keyboard.oldCssReference.background" through nested objects.
-    juce::var valueAt (const juce::var& root, const juce::String& path)
-    {
-        auto value = root;
-
-        for (const auto& key : juce::StringArray::fromTokens (path, ".", {}))
-            value = value[juce::Identifier (key)];
-
-        return value;
-    }
+    return {};
 }
+
+// Follows a dotted path such as "keyboard.oldCssReference.background" through nested objects.
+juce::var valueAt (const juce::var& root, const juce::String& path)
+{
+    auto value = root;
+
+    for (const auto& key : juce::StringArray::fromTokens (path, ".", {}))
+        value = value[juce::Identifier (key)];
+
+    return value;
+}
+} // namespace
 
 TEST (ThemeFile, HoldsTheShippedPalette)
 {
@@ -35,6 +35,7 @@ TEST (ThemeFile, HoldsTheShippedPalette)
         juce::var value;
     };
 
+    // clang-format off
     const Expected expected[] = {
         { "menu.bg",                                          "#d4d4d4" },
         { "menu.text",                                        "#1d1d1f" },
@@ -85,6 +86,7 @@ TEST (ThemeFile, HoldsTheShippedPalette)
         { "accents.handleBlue",                               "rgb(100, 200, 255)" },
         { "background.fill",                                  "#1a1a2e" },
     };
+    // clang-format on
 
     const auto theme = loadTheme();
     ASSERT_TRUE (theme.isObject());
@@ -105,6 +107,7 @@ TEST (ThemeFile, MenuColoursAllReadAsThemeColours)
         juce::uint32 argb;
     };
 
+    // clang-format off
     const Expected expected[] = {
         { "bg",           0xffd4d4d4u },
         { "text",         0xff1d1d1fu },
@@ -113,6 +116,7 @@ TEST (ThemeFile, MenuColoursAllReadAsThemeColours)
         { "selectedBg",   0xff007affu },
         { "selectedText", 0xffffffffu },
     };
+    // clang-format on
 
     const auto menu = loadTheme()["menu"];
     ASSERT_TRUE (menu.isObject());

@@ -5,32 +5,32 @@
 
 namespace
 {
-    juce::uint32 withAlphaByte (juce::uint32 argb, juce::uint32 alphaByte) noexcept
-    {
-        return (argb & 0x00ffffffu) | ((alphaByte & 0xffu) << 24);
-    }
-
-    // The low eight bits of a decimal integer, as atoi would read it. strtol saturates instead
-    // of overflowing, so a run of digits in a damaged theme cannot misbehave.
-    juce::uint32 readColourComponent (const juce::String& text) noexcept
-    {
-        return static_cast<juce::uint32> (std::strtol (text.trim().toRawUTF8(), nullptr, 10)) & 0xffu;
-    }
-
-    // The alpha of an rgba() colour is truncated, not rounded ("0.35" is 0x59), and an alpha
-    // outside 0..1 keeps the low eight bits of the truncated value. Converting a value too
-    // large for an int (or not a number) is undefined, so it reads as 0, the alpha byte that
-    // x86's own conversion would leave.
-    juce::uint32 readRgbaAlpha (const juce::String& text) noexcept
-    {
-        const auto scaled = text.trim().getFloatValue() * 255.0f;
-
-        if (! std::isfinite (scaled) || std::abs (scaled) >= 2147483648.0f)
-            return 0;
-
-        return static_cast<juce::uint32> (static_cast<int> (scaled)) & 0xffu;
-    }
+juce::uint32 withAlphaByte (juce::uint32 argb, juce::uint32 alphaByte) noexcept
+{
+    return (argb & 0x00ffffffu) | ((alphaByte & 0xffu) << 24);
 }
+
+// The low eight bits of a decimal integer, as atoi would read it. strtol saturates instead
+// of overflowing, so a run of digits in a damaged theme cannot misbehave.
+juce::uint32 readColourComponent (const juce::String& text) noexcept
+{
+    return static_cast<juce::uint32> (std::strtol (text.trim().toRawUTF8(), nullptr, 10)) & 0xffu;
+}
+
+// The alpha of an rgba() colour is truncated, not rounded ("0.35" is 0x59), and an alpha
+// outside 0..1 keeps the low eight bits of the truncated value. Converting a value too
+// large for an int (or not a number) is undefined, so it reads as 0, the alpha byte that
+// x86's own conversion would leave.
+juce::uint32 readRgbaAlpha (const juce::String& text) noexcept
+{
+    const auto scaled = text.trim().getFloatValue() * 255.0f;
+
+    if (! std::isfinite (scaled) || std::abs (scaled) >= 2147483648.0f)
+        return 0;
+
+    return static_cast<juce::uint32> (static_cast<int> (scaled)) & 0xffu;
+}
+} // namespace
 
 juce::Colour parseHexColour (const juce::String& text, float alpha)
 {
