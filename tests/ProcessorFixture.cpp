@@ -51,7 +51,7 @@ std::string describe (const TimedMidi& event)
         text << "raw";
 
         for (int i = 0; i < size; ++i)
-            text << " " << juce::String::toHexString ((int) data[i]);
+            text << " " << juce::String::toHexString ((int) data[i]).toUpperCase();
 
         return text.toStdString();
     }
