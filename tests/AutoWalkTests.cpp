@@ -11,72 +11,72 @@ using State = PluginProcessor::AutoWalkState;
 // is 11025 samples and the first tick falls one step after the start of the anchor's block.
 namespace
 {
-    void enableAutoWalk (ProcessorFixture& rover, int speed = 3, int unit = 0)
+void enableAutoWalk (ProcessorFixture& rover, int speed = 3, int unit = 0)
+{
+    rover.processor.autoWalkEnabled = true;
+    rover.setAutoWalkRate (speed, unit);
+}
+
+/** The times of the note-ons after the first one: the ticks, when the anchor came first. */
+Times tickTimes (const TimedMidiList& out)
+{
+    Times times;
+
+    for (const auto& noteOn : noteOnsIn (out))
+        times.push_back (noteOn.time);
+
+    if (! times.empty())
+        times.erase (times.begin());
+
+    return times;
+}
+
+/** What a walk of notes[0] (the anchor, at time 0) followed by ticks at `times` sends:
+    a changed note starts at the tick and the old one ends 88 samples later; the same
+    note is struck again (note-off, then note-on).
+*/
+Lines tickedLine (const std::vector<int>& notes, const Times& times, int velocity = 100)
+{
+    Lines lines { "@0 on 1:" + std::to_string (notes[0]) + " v100" };
+
+    for (size_t i = 1; i < notes.size(); ++i)
     {
-        rover.processor.autoWalkEnabled = true;
-        rover.setAutoWalkRate (speed, unit);
-    }
+        const auto t = times[i - 1];
+        const auto note = "1:" + std::to_string (notes[i]);
+        const auto previous = "1:" + std::to_string (notes[i - 1]);
+        const auto noteOnLine = "@" + std::to_string (t) + " on " + note + " v" + std::to_string (velocity);
 
-    /** The times of the note-ons after the first one: the ticks, when the anchor came first. */
-    Times tickTimes (const TimedMidiList& out)
-    {
-        Times times;
-
-        for (const auto& noteOn : noteOnsIn (out))
-            times.push_back (noteOn.time);
-
-        if (! times.empty())
-            times.erase (times.begin());
-
-        return times;
-    }
-
-    /** What a walk of notes[0] (the anchor, at time 0) followed by ticks at `times` sends:
-        a changed note starts at the tick and the old one ends 88 samples later; the same
-        note is struck again (note-off, then note-on).
-    */
-    Lines tickedLine (const std::vector<int>& notes, const Times& times, int velocity = 100)
-    {
-        Lines lines { "@0 on 1:" + std::to_string (notes[0]) + " v100" };
-
-        for (size_t i = 1; i < notes.size(); ++i)
+        if (notes[i] == notes[i - 1])
         {
-            const auto t = times[i - 1];
-            const auto note = "1:" + std::to_string (notes[i]);
-            const auto previous = "1:" + std::to_string (notes[i - 1]);
-            const auto noteOnLine = "@" + std::to_string (t) + " on " + note + " v" + std::to_string (velocity);
-
-            if (notes[i] == notes[i - 1])
-            {
-                lines.push_back ("@" + std::to_string (t) + " off " + previous);
-                lines.push_back (noteOnLine);
-            }
-            else
-            {
-                lines.push_back (noteOnLine);
-                lines.push_back ("@" + std::to_string (t + 88) + " off " + previous);
-            }
+            lines.push_back ("@" + std::to_string (t) + " off " + previous);
+            lines.push_back (noteOnLine);
         }
-
-        std::stable_sort (lines.begin(), lines.end(), [] (const std::string& a, const std::string& b)
-                          { return std::stoll (a.substr (1)) < std::stoll (b.substr (1)); });
-        return lines;
+        else
+        {
+            lines.push_back (noteOnLine);
+            lines.push_back ("@" + std::to_string (t + 88) + " off " + previous);
+        }
     }
 
-    /** A synced tick may come one sample early: the host's position is a double, and a grid
-        line that falls exactly on a sample can be computed a hair before it.
-    */
-    void expectSyncedTicks (const Times& actual, const Times& exact)
-    {
-        ASSERT_EQ (actual.size(), exact.size()) << ::testing::PrintToString (actual);
+    const auto timeOf = [] (const std::string& line) { return std::stoll (line.substr (1)); };
+    std::stable_sort (lines.begin(), lines.end(), [&] (const auto& a, const auto& b) { return timeOf (a) < timeOf (b); });
+    return lines;
+}
 
-        for (size_t i = 0; i < exact.size(); ++i)
-        {
-            EXPECT_LE (actual[i], exact[i]) << "tick " << i;
-            EXPECT_GE (actual[i], exact[i] - 1) << "tick " << i;
-        }
+/** A synced tick may come one sample early: the host's position is a double, and a grid
+    line that falls exactly on a sample can be computed a hair before it.
+*/
+void expectSyncedTicks (const Times& actual, const Times& exact)
+{
+    ASSERT_EQ (actual.size(), exact.size()) << ::testing::PrintToString (actual);
+
+    for (size_t i = 0; i < exact.size(); ++i)
+    {
+        EXPECT_LE (actual[i], exact[i]) << "tick " << i;
+        EXPECT_GE (actual[i], exact[i] - 1) << "tick " << i;
     }
 }
+} // namespace
 
 //==============================================================================
 TEST (AutoWalk, StepLengthInQuarterNotes)
@@ -87,12 +87,14 @@ TEST (AutoWalk, StepLengthInQuarterNotes)
         double ppq;
     };
 
+    // clang-format off
     const Case cases[] = {
         { 0, 0, 4.0 }, { 1, 0, 2.0 }, { 2, 0, 1.0 }, { 3, 0, 0.5 }, { 4, 0, 0.25 }, { 5, 0, 0.125 },
         { 0, 1, 6.0 }, { 3, 1, 0.75 }, { 5, 1, 0.1875 },
         { 0, 2, 8.0 / 3.0 }, { 3, 2, 1.0 / 3.0 }, { 5, 2, 0.25 / 3.0 },
         { -1, 0, 4.0 }, { 9, 0, 0.125 }, { 3, 3, 0.5 }, { 3, -1, 0.5 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (PluginProcessor::getAutoWalkRatePPQ (c.speed, c.unit), c.ppq) << c.speed << " " << c.unit;
@@ -116,8 +118,7 @@ TEST (AutoWalk, FreeRunningTicksLandOnTheExactGridForEveryNoteValue)
             rover.blockSizes = { 441, 1000, 17, 4093, 1, 2999, 512 };
             enableAutoWalk (rover, speed, unit);
 
-            const auto tickAt = [&] (juce::int64 n)
-            { return n * 88200 * unitNumerator[unit] / (unitDenominator[unit] << speed); };
+            const auto tickAt = [&] (juce::int64 n) { return n * 88200 * unitNumerator[unit] / (unitDenominator[unit] << speed); };
 
             Times expected;
 
@@ -204,6 +205,7 @@ TEST (AutoWalk, SyncedTicksFollowTheHostsGrid)
         std::vector<double> gridLines;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "anchor mid-beat: the next 8th", 10.3, 120.0, 3, 0, { 11.0, 11.5, 12.0 } },
         { "less than half a step before a line: the one after", 10.8, 120.0, 3, 0, { 11.5, 12.0, 12.5 } },
@@ -212,6 +214,7 @@ TEST (AutoWalk, SyncedTicksFollowTheHostsGrid)
         { "dotted 8ths at 90 bpm, counted from position 0", 1.3, 90.0, 3, 1, { 2.25, 3.0, 3.75 } },
         { "quarter triplets at 150 bpm, counted from position 0", 1.1, 150.0, 2, 2, { 2.0, 8.0 / 3.0, 10.0 / 3.0 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -286,10 +289,12 @@ TEST (AutoWalk, ALocateWhilePlayingRestartsTheGridAtTheNewPosition)
     };
 
     // Before the jump the walk has ticked up to position 8.0 (sample 176400).
+    // clang-format off
     const Case cases[] = {
         { "forward: the next line after the new position", 100.2, { 6615, 6615 + 11025 } },
         { "back (a loop): the line at the new position ticks at once", 4.0, { 0, 11025, 22050 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -322,13 +327,14 @@ TEST (AutoWalk, PitchWheelBendsTheStepsPerTick)
         const char* name;
         std::initializer_list<int> scale;
         int pitchWheelValue;
-        std::vector<int> notes;  // the anchor, then the first two ticks
+        std::vector<int> notes; // the anchor, then the first two ticks
     };
 
     const std::initializer_list<int> cMajor { 0, 2, 4, 5, 7, 9, 11 };
     const std::initializer_list<int> pentatonic { 0, 2, 4, 7, 9 };
 
     // Steps per tick = scale size × (value − 8192) / 8192, halves away from zero.
+    // clang-format off
     const Case cases[] = {
         { "fully up: an octave per tick", cMajor, 16383, { 60, 72, 84 } },
         { "fully down: an octave down per tick", cMajor, 0, { 60, 48, 36 } },
@@ -339,6 +345,7 @@ TEST (AutoWalk, PitchWheelBendsTheStepsPerTick)
         { "half down in five notes: -2.5 steps are -3", pentatonic, 4096, { 60, 52, 45 } },
         { "a hair off centre stays", cMajor, 8200, { 60, 60, 60 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -389,8 +396,7 @@ TEST (AutoWalk, WheelsAreSwallowedWhileTheWalkRunsButStillRead)
     rover.processor.modWheelToVel = true;
 
     // Before the anchor the walk is only armed, so the first wheel message passes.
-    const auto out = rover.play ({ { 0, pitchWheel (8192 - 100) }, { 10, noteOn (60, 90) }, { 20, pitchWheel (8192 + 100) },
-                                   { 30, controller (1, 30) }, { 40, controller (7, 1) } },
+    const auto out = rover.play ({ { 0, pitchWheel (8192 - 100) }, { 10, noteOn (60, 90) }, { 20, pitchWheel (8192 + 100) }, { 30, controller (1, 30) }, { 40, controller (7, 1) } },
                                  11100);
 
     EXPECT_EQ (describe (out), (Lines { "@0 pb 1:8092", "@10 on 1:60 v90", "@40 cc 1:7=1", "@11025 off 1:60", "@11025 on 1:60 v30" }));

@@ -76,11 +76,13 @@ TEST (ProcessorCore, AudioOnInputChannelsPassesAndTheRestIsCleared)
         float expectedLeft, expectedRight;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "no input: both outputs silenced", Set::disabled(), 0.0f, 0.0f },
         { "mono input: the left passes, the right is silenced", Set::mono(), 0.25f, 0.0f },
         { "stereo input: both pass", Set::stereo(), 0.25f, 0.25f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -118,11 +120,13 @@ TEST (ProcessorCore, ParametersInTheirOrderWithRangesDefaultsAndLabels)
         const char* label;
     };
 
+    // clang-format off
     const Expected expected[] = {
         { "transpose", "Transpose", -24, 24, 0, "st" },
         { "autoWalkSpeed", "Auto Walk Speed", 0, 5, 3, "" },
         { "autoWalkUnit", "Auto Walk Unit", 0, 2, 0, "" },
     };
+    // clang-format on
 
     ProcessorFixture rover;
     auto& p = rover.processor;
@@ -163,11 +167,13 @@ TEST (ProcessorCore, ParameterValueTextsBothWays)
         const char* text;
     };
 
+    // clang-format off
     const Case cases[] = {
         { 0, -24, "-24" }, { 0, -5, "-5" }, { 0, -3, "-3" }, { 0, 0, "0" }, { 0, 5, "+5" }, { 0, 7, "+7" }, { 0, 24, "+24" },
         { 1, 0, "Whole" }, { 1, 1, "Half" }, { 1, 2, "Quarter" }, { 1, 3, "8th" }, { 1, 4, "16th" }, { 1, 5, "32nd" },
         { 2, 0, "Straight" }, { 2, 1, "Dotted" }, { 2, 2, "Triplet" },
     };
+    // clang-format on
 
     ProcessorFixture rover;
     const auto& parameters = rover.processor.getParameters();
@@ -236,8 +242,7 @@ TEST (ProcessorCore, PrepareToPlaySetsATwoMillisecondOverlap)
     };
 
     // Halves go to the even neighbour: 1.5 → 2, 2.5 → 2.
-    const Case cases[] = { { 44100.0, 88 }, { 48000.0, 96 }, { 22050.0, 44 }, { 96000.0, 192 },
-                           { 750.0, 2 }, { 1250.0, 2 }, { 400.0, 1 }, { 100.0, 1 } };
+    const Case cases[] = { { 44100.0, 88 }, { 48000.0, 96 }, { 22050.0, 44 }, { 96000.0, 192 }, { 750.0, 2 }, { 1250.0, 2 }, { 400.0, 1 }, { 100.0, 1 } };
 
     for (const auto& c : cases)
     {
@@ -265,7 +270,13 @@ TEST (ProcessorCore, PrepareToPlayInTheMiddleOfAWalkKeepsTheWalk)
 //==============================================================================
 TEST (ProcessorCore, ResetsWhenTheTransportStartsAndOnlyThen)
 {
-    enum Transport { none, stopped, playing, detached };
+    enum Transport
+    {
+        none,
+        stopped,
+        playing,
+        detached
+    };
 
     struct Case
     {
@@ -274,6 +285,7 @@ TEST (ProcessorCore, ResetsWhenTheTransportStartsAndOnlyThen)
         std::vector<int> resetBlocks;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "playing from the first block", { playing, playing, playing }, { 0 } },
         { "stopped, then playing", { stopped, stopped, playing, playing }, { 2 } },
@@ -283,6 +295,7 @@ TEST (ProcessorCore, ResetsWhenTheTransportStartsAndOnlyThen)
         { "a start is noticed after a block without a play head", { stopped, detached, playing }, { 2 } },
         { "never playing", { none, stopped, detached, stopped, none }, {} },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -492,30 +505,30 @@ TEST (ProcessorCore, ModWheelAndPitchWheelAreRecordedAndPassed)
 //==============================================================================
 namespace
 {
-    struct ScaleWatcher : PluginProcessor::KeyStateListener
+struct ScaleWatcher : PluginProcessor::KeyStateListener
+{
+    explicit ScaleWatcher (PluginProcessor& p) : processor (p) {}
+
+    void keyStatesChanged() override
     {
-        explicit ScaleWatcher (PluginProcessor& p) : processor (p) {}
+        std::vector<int> scale;
 
-        void keyStatesChanged() override
-        {
-            std::vector<int> scale;
+        for (size_t i = 0; i < 12; ++i)
+            if (processor.keyStates[i])
+                scale.push_back ((int) i);
 
-            for (size_t i = 0; i < 12; ++i)
-                if (processor.keyStates[i])
-                    scale.push_back ((int) i);
+        scales.push_back (scale);
+        threads.push_back (std::this_thread::get_id());
+        duringProcessBlock.push_back (insideProcessBlock.load());
+    }
 
-            scales.push_back (scale);
-            threads.push_back (std::this_thread::get_id());
-            duringProcessBlock.push_back (insideProcessBlock.load());
-        }
-
-        PluginProcessor& processor;
-        std::vector<std::vector<int>> scales;
-        std::vector<std::thread::id> threads;
-        std::vector<bool> duringProcessBlock;
-        std::atomic<bool> insideProcessBlock { false };
-    };
-}
+    PluginProcessor& processor;
+    std::vector<std::vector<int>> scales;
+    std::vector<std::thread::id> threads;
+    std::vector<bool> duringProcessBlock;
+    std::atomic<bool> insideProcessBlock { false };
+};
+} // namespace
 
 TEST (ProcessorCore, KeyStateListenerHearsEachKeySnapPressOnTheAudioThread)
 {
@@ -532,8 +545,7 @@ TEST (ProcessorCore, KeyStateListenerHearsEachKeySnapPressOnTheAudioThread)
         audioThread = std::this_thread::get_id();
 
         // Playable keys and key-snap releases leave the scale alone and tell nobody.
-        rover.play ({ { 0, noteOn (37) }, { 5, noteOn (60) }, { 10, noteOn (42) }, { 20, noteOff (37) },
-                      { 30, noteOff (42) }, { 40, noteOn (62) }, { 50, noteOff (60) } },
+        rover.play ({ { 0, noteOn (37) }, { 5, noteOn (60) }, { 10, noteOn (42) }, { 20, noteOff (37) }, { 30, noteOff (42) }, { 40, noteOn (62) }, { 50, noteOff (60) } },
                     512);
     }).join();
 

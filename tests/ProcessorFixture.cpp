@@ -6,10 +6,10 @@
 
 namespace juce
 {
-    // JUCE is built here without modal loops, so MessageManager::runDispatchLoopUntil is
-    // missing; this is the dispatcher it would call on Linux.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+// JUCE is built here without modal loops, so MessageManager::runDispatchLoopUntil is
+// missing; this is the dispatcher it would call on Linux.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 //==============================================================================
 juce::MidiMessage noteOn (int note, int velocity, int channel)
@@ -58,14 +58,29 @@ std::string describe (const TimedMidi& event)
 
     switch (status)
     {
-        case 0x90: text << "on " << channel << byte (1) << " v" << byte (2); break;
-        case 0x80: text << "off " << channel << byte (1) << (byte (2) != 0 ? " v" + juce::String (byte (2)) : juce::String()); break;
-        case 0xa0: text << "at " << channel << byte (1) << "=" << byte (2); break;
-        case 0xb0: text << "cc " << channel << byte (1) << "=" << byte (2); break;
-        case 0xc0: text << "pc " << channel << byte (1); break;
-        case 0xd0: text << "cp " << channel << byte (1); break;
-        case 0xe0: text << "pb " << channel << (byte (1) + 128 * byte (2)); break;
-        default:   break;
+        case 0x90:
+            text << "on " << channel << byte (1) << " v" << byte (2);
+            break;
+        case 0x80:
+            text << "off " << channel << byte (1) << (byte (2) != 0 ? " v" + juce::String (byte (2)) : juce::String());
+            break;
+        case 0xa0:
+            text << "at " << channel << byte (1) << "=" << byte (2);
+            break;
+        case 0xb0:
+            text << "cc " << channel << byte (1) << "=" << byte (2);
+            break;
+        case 0xc0:
+            text << "pc " << channel << byte (1);
+            break;
+        case 0xd0:
+            text << "cp " << channel << byte (1);
+            break;
+        case 0xe0:
+            text << "pb " << channel << (byte (1) + 128 * byte (2));
+            break;
+        default:
+            break;
     }
 
     if (size != juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))

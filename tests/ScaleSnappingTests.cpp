@@ -4,17 +4,18 @@
 
 namespace
 {
-    struct SnapCase
-    {
-        const char* name;
-        std::initializer_list<int> scale;
-        int note;
-        int snapped;    // snapToScale
-        int unclamped;  // snapToScaleUnclamped
-    };
+struct SnapCase
+{
+    const char* name;
+    std::initializer_list<int> scale;
+    int note;
+    int snapped;   // snapToScale
+    int unclamped; // snapToScaleUnclamped
+};
 
-    const std::initializer_list<int> cMajor { 0, 2, 4, 5, 7, 9, 11 };
+const std::initializer_list<int> cMajor { 0, 2, 4, 5, 7, 9, 11 };
 
+// clang-format off
     const SnapCase snapCases[] = {
         { "a note in the scale stays",                   cMajor,      60,  60,  60 },
         { "C sharp goes up to D",                        cMajor,      61,  62,  62 },
@@ -34,7 +35,8 @@ namespace
         { "note above 127 off the scale",                cMajor,     145, 127, 146 },
         { "127 with only F sharp goes down",             { 6 },      127, 126, 126 },
     };
-}
+// clang-format on
+} // namespace
 
 TEST (ScaleSnapping, NearestNoteInTheScale)
 {

@@ -11,55 +11,55 @@
 // of 100 ms (4410 samples from full level).
 namespace
 {
-    double frequencyOf (int note)
-    {
-        return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-    }
-
-    double sineAt (juce::int64 sample, double frequency)
-    {
-        return std::sin (juce::MathConstants<double>::twoPi * std::fmod ((double) sample * frequency / 44100.0, 1.0));
-    }
-
-    /** The envelope read back from the recorded audio where the sine is far from zero. */
-    std::vector<std::pair<juce::int64, double>> envelopeOf (const std::vector<float>& audio, juce::int64 from, juce::int64 to,
-                                                            double frequency, double level)
-    {
-        std::vector<std::pair<juce::int64, double>> points;
-
-        for (auto i = from; i < to; ++i)
-        {
-            const auto sine = sineAt (i, frequency);
-
-            if (std::abs (sine) > 0.5)
-                points.emplace_back (i, audio[(size_t) i] / (sine * level));
-        }
-
-        return points;
-    }
-
-    std::vector<int> notesOfActiveVoices (juce::Synthesiser& synth, bool keyDownOnly)
-    {
-        std::vector<int> notes;
-
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            if (auto* voice = synth.getVoice (i); voice->isVoiceActive() && (voice->isKeyDown() || ! keyDownOnly))
-                notes.push_back (voice->getCurrentlyPlayingNote());
-
-        std::sort (notes.begin(), notes.end());
-        return notes;
-    }
-
-    float peakOf (const std::vector<float>& audio, size_t from = 0)
-    {
-        float peak = 0.0f;
-
-        for (auto i = from; i < audio.size(); ++i)
-            peak = std::max (peak, std::abs (audio[i]));
-
-        return peak;
-    }
+double frequencyOf (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
 }
+
+double sineAt (juce::int64 sample, double frequency)
+{
+    return std::sin (juce::MathConstants<double>::twoPi * std::fmod ((double) sample * frequency / 44100.0, 1.0));
+}
+
+/** The envelope read back from the recorded audio where the sine is far from zero. */
+std::vector<std::pair<juce::int64, double>> envelopeOf (const std::vector<float>& audio, juce::int64 from, juce::int64 to,
+                                                        double frequency, double level)
+{
+    std::vector<std::pair<juce::int64, double>> points;
+
+    for (auto i = from; i < to; ++i)
+    {
+        const auto sine = sineAt (i, frequency);
+
+        if (std::abs (sine) > 0.5)
+            points.emplace_back (i, audio[(size_t) i] / (sine * level));
+    }
+
+    return points;
+}
+
+std::vector<int> notesOfActiveVoices (juce::Synthesiser& synth, bool keyDownOnly)
+{
+    std::vector<int> notes;
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = synth.getVoice (i); voice->isVoiceActive() && (voice->isKeyDown() || ! keyDownOnly))
+            notes.push_back (voice->getCurrentlyPlayingNote());
+
+    std::sort (notes.begin(), notes.end());
+    return notes;
+}
+
+float peakOf (const std::vector<float>& audio, size_t from = 0)
+{
+    float peak = 0.0f;
+
+    for (auto i = from; i < audio.size(); ++i)
+        peak = std::max (peak, std::abs (audio[i]));
+
+    return peak;
+}
+} // namespace
 
 //==============================================================================
 TEST (TestTone, ANoteSoundsAtItsPitchAndPeak)
@@ -70,12 +70,14 @@ TEST (TestTone, ANoteSoundsAtItsPitchAndPeak)
         double frequency, peak;
     };
 
+    // clang-format off
     const Case cases[] = {
         { 69, 127, 440.0, 0.3 },
         { 60, 127, 261.6256, 0.3 },
         { 81, 64, 880.0, 0.3 * 64.0 / 127.0 },
         { 48, 1, 130.8128, 0.3 / 127.0 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

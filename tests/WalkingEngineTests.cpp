@@ -8,41 +8,42 @@ using Lines = std::vector<std::string>;
 // with its key, legato overlap on, 44.1 kHz (overlap 88 samples), blocks of 512 samples.
 namespace
 {
-    struct WalkCase
+struct WalkCase
+{
+    const char* name;
+    std::function<void (ProcessorFixture&)> setUp;
+    TimedMidiList input;
+    Lines expected;
+    std::vector<int> blockSizes = { 512 };
+    juce::int64 length = 1024;
+};
+
+const auto defaults = [] (ProcessorFixture&) {};
+
+juce::MidiMessage rawMessage (std::initializer_list<juce::uint8> bytes)
+{
+    const std::vector<juce::uint8> data (bytes);
+    return juce::MidiMessage (data.data(), (int) data.size());
+}
+
+void runWalkCases (const std::vector<WalkCase>& cases)
+{
+    for (const auto& c : cases)
     {
-        const char* name;
-        std::function<void (ProcessorFixture&)> setUp;
-        TimedMidiList input;
-        Lines expected;
-        std::vector<int> blockSizes = { 512 };
-        juce::int64 length = 1024;
-    };
+        SCOPED_TRACE (c.name);
+        ProcessorFixture rover;
+        rover.blockSizes = c.blockSizes;
+        c.setUp (rover);
 
-    const auto defaults = [] (ProcessorFixture&) {};
-
-    juce::MidiMessage rawMessage (std::initializer_list<juce::uint8> bytes)
-    {
-        const std::vector<juce::uint8> data (bytes);
-        return juce::MidiMessage (data.data(), (int) data.size());
-    }
-
-    void runWalkCases (const std::vector<WalkCase>& cases)
-    {
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (c.name);
-            ProcessorFixture rover;
-            rover.blockSizes = c.blockSizes;
-            c.setUp (rover);
-
-            EXPECT_EQ (describe (rover.play (c.input, c.length)), c.expected);
-        }
+        EXPECT_EQ (describe (rover.play (c.input, c.length)), c.expected);
     }
 }
+} // namespace
 
 //==============================================================================
 TEST (WalkingEngine, AnchorsAndWalkKeys)
 {
+    // clang-format off
     runWalkCases ({
         { "an anchor sounds its note at its sample", defaults,
           { { 37, noteOn (60) } },
@@ -87,10 +88,12 @@ TEST (WalkingEngine, AnchorsAndWalkKeys)
           { { 10, noteOn (60) }, { 100, noteOff (60) } },
           { "@0 cc 1:123=0", "@10 on 1:62 v100", "@100 off 1:62" } },
     });
+    // clang-format on
 }
 
 TEST (WalkingEngine, NoteOffsDeferredIntoTheNextBlock)
 {
+    // clang-format off
     runWalkCases ({
         { "the old note's note-off keeps its time in the next block", defaults,
           { { 0, noteOn (60) }, { 502, noteOn (62) } },
@@ -105,22 +108,22 @@ TEST (WalkingEngine, NoteOffsDeferredIntoTheNextBlock)
           { { 0, noteOn (60) }, { 450, noteOn (62) }, { 480, noteOn (64) } },
           { "@0 on 1:60 v100", "@450 on 1:62 v100", "@480 on 1:65 v100", "@538 off 1:60", "@568 off 1:62" } },
     });
+    // clang-format on
 }
 
 TEST (WalkingEngine, WalksThatCannotSoundANewNote)
 {
-    const auto wholeKeyboard = [] (ProcessorFixture& r)
-    {
+    const auto wholeKeyboard = [] (ProcessorFixture& r) {
         r.processor.keySnapStart = 0;
         r.processor.keySnapEnd = 127;
     };
 
-    const auto onlyC = [=] (ProcessorFixture& r)
-    {
+    const auto onlyC = [=] (ProcessorFixture& r) {
         wholeKeyboard (r);
         r.setScale ({ 0 });
     };
 
+    // clang-format off
     runWalkCases ({
         { "with no pitch class enabled the anchor sounds unsnapped and walk keys re-strike it",
           [] (ProcessorFixture& r) { r.setScale ({}); },
@@ -153,12 +156,14 @@ TEST (WalkingEngine, WalksThatCannotSoundANewNote)
           { { 10, noteOn (10) } },
           { "@0 cc 1:123=0", "@10 on 1:0 v100" } },
     });
+    // clang-format on
 }
 
 TEST (WalkingEngine, Releases)
 {
     const auto endWithLastKey = [] (ProcessorFixture& r) { r.processor.releaseMode = 0; };
 
+    // clang-format off
     runWalkCases ({
         { "releasing the anchor keeps the walked note, which ends with its own key", defaults,
           { { 0, noteOn (60) }, { 100, noteOn (62) }, { 200, noteOff (60) }, { 300, noteOff (62) } },
@@ -193,6 +198,7 @@ TEST (WalkingEngine, Releases)
           { { 0, noteOn (60) }, { 100, noteOn (60, 0) } },
           { "@0 on 1:60 v100", "@100 off 1:60" } },
     });
+    // clang-format on
 }
 
 TEST (WalkingEngine, LastKeyReleasedEndsTheNoteEvenIfTheReleaseModeChanged)
@@ -273,6 +279,7 @@ TEST (WalkingEngine, KeySnapKeysSetTheScaleSilently)
 
     const auto additive = [] (ProcessorFixture& r) { r.processor.keySnapAdditive = true; };
 
+    // clang-format off
     const Case cases[] = {
         { "a chord replaces the scale", defaults, { { 0, noteOn (37) }, { 1, noteOn (42) } }, { 1, 6 } },
         { "the scale stays when the keys are released", defaults,
@@ -290,6 +297,7 @@ TEST (WalkingEngine, KeySnapKeysSetTheScaleSilently)
         { "playing keys leave the scale alone", defaults,
           { { 0, noteOn (61) }, { 1, noteOn (66) }, { 100, noteOff (61) }, { 101, noteOff (66) } }, { 0, 2, 4, 5, 7, 9, 11 }, false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -338,6 +346,7 @@ TEST (WalkingEngine, SustainPedalHoldsTheAnchor)
 {
     const auto pedalHolds = [] (ProcessorFixture& r) { r.processor.pedalHoldsAnchor = true; };
 
+    // clang-format off
     runWalkCases ({
         { "the pedal keeps a released anchor sounding until it comes up", pedalHolds,
           { { 0, noteOn (60) }, { 50, controller (64, 127) }, { 100, noteOff (60) }, { 600, controller (64, 0) } },
@@ -366,6 +375,7 @@ TEST (WalkingEngine, SustainPedalHoldsTheAnchor)
           { "@0 on 1:60 v100", "@10 cc 1:64=127", "@100 on 1:62 v100", "@188 off 1:60", "@200 on 1:64 v100", "@288 off 1:62",
             "@600 off 1:64", "@600 cc 1:64=0" } },
     });
+    // clang-format on
 }
 
 //==============================================================================
@@ -392,6 +402,7 @@ TEST (WalkingEngine, OtherMessagesPassThroughAtTheirPositions)
 
 TEST (WalkingEngine, MalformedNoteMessages)
 {
+    // clang-format off
     runWalkCases ({
         { "a note message shorter than three bytes is dropped", defaults,
           { { 0, rawMessage ({ 0x90, 60 }) }, { 10, rawMessage ({ 0x80, 60 }) } },
@@ -401,4 +412,5 @@ TEST (WalkingEngine, MalformedNoteMessages)
           { { 0, rawMessage ({ 0x90, 60 | 0x80, 100 | 0x80 }) }, { 10, rawMessage ({ 0x80, 60 | 0x80, 0x80 }) } },
           { "@0 on 1:60 v100", "@10 off 1:60" } },
     });
+    // clang-format on
 }
