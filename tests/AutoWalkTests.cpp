@@ -156,6 +156,37 @@ TEST (AutoWalk, WithoutAPositionTheWalkRunsFree)
     }
 }
 
+TEST (AutoWalk, WithoutABeatPositionFromAPlayingHostTheWalkRunsFree)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (PlayHeadStub&)> afterFirstBlock;
+    };
+
+    // The anchor comes at position 0.3, so a walk on the host's grid would tick at 0.5
+    // (sample 4410). Run free, it ticks one step after the start of the first block that
+    // has no position: 512 + 11025.
+    const Case cases[] = {
+        { "the host stops reporting a position", [] (PlayHeadStub& p) { p.reportNoPosition(); } },
+        { "the host plays on without a beat position", [] (PlayHeadStub& p) { p.setReportsPpq (false); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorFixture rover;
+        enableAutoWalk (rover);
+        rover.playHead.play (0.3);
+        rover.play ({ { 0, noteOn (60) } }, 512);
+
+        c.afterFirstBlock (rover.playHead);
+        rover.play (2 * 11025);
+
+        EXPECT_EQ (tickTimes (rover.output), (Times { 512 + 11025 }));
+    }
+}
+
 TEST (AutoWalk, FreeRunningKeepsTheLastTempoTheHostPlayed)
 {
     struct Case
@@ -531,4 +562,16 @@ TEST (AutoWalk, StatesThroughResetsPedalAndSwitch)
     p.autoWalkEnabled = false;
     rover.play (512);
     EXPECT_EQ (p.getAutoWalkState(), State::off);
+}
+
+TEST (AutoWalk, AReleaseWithNothingHeldRecentresThePitchWheel)
+{
+    ProcessorFixture rover;
+    enableAutoWalk (rover);
+    rover.play ({ { 0, noteOn (60) }, { 100, noteOff (60) }, { 200, pitchWheel (10000) } }, 512);
+    ASSERT_EQ (rover.processor.getAutoWalkState(), State::armed);
+    ASSERT_EQ (rover.processor.pitchWheelValue.load(), 10000);
+
+    EXPECT_TRUE (rover.play ({ { 600, noteOff (70) } }, 512).empty());
+    EXPECT_EQ (rover.processor.pitchWheelValue.load(), 8192);
 }

@@ -118,7 +118,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHeadStub::getPosition() co
 
     PositionInfo position;
     position.setIsPlaying (playing);
-    position.setPpqPosition (ppq);
+    if (reportsPpq)
+        position.setPpqPosition (ppq);
 
     if (reportsTempo)
         position.setBpm (tempo);

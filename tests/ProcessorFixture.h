@@ -65,6 +65,9 @@ public:
     /** While set, positions leave out the tempo (the transport still moves at its tempo). */
     void setReportsTempo (bool shouldReportTempo) noexcept { reportsTempo = shouldReportTempo; }
 
+    /** While set, positions leave out the quarter-note position. */
+    void setReportsPpq (bool shouldReportPpq) noexcept { reportsPpq = shouldReportPpq; }
+
     /** Moves a playing transport on by a block. */
     void advance (int numSamples, double sampleRate) noexcept;
 
@@ -77,6 +80,7 @@ private:
     bool hasPosition = false;
     bool playing = false;
     bool reportsTempo = true;
+    bool reportsPpq = true;
     double ppq = 0.0;
     double tempo = 120.0;
     double ppqAtPlayStart = 0.0;
