@@ -1,0 +1,61 @@
+#include "SvgFilmstrip.h"
+
+namespace
+{
+juce::Array<juce::XmlElement*> nestedFrames (juce::XmlElement& root)
+{
+    juce::Array<juce::XmlElement*> frames;
+
+    for (auto* child : root.getChildIterator())
+        if (child->hasTagName ("svg"))
+            frames.add (child);
+
+    return frames;
+}
+} // namespace
+
+std::vector<std::unique_ptr<juce::Drawable>> SvgFilmstrip::split (const juce::String& svgText, int numFrames)
+{
+    std::vector<std::unique_ptr<juce::Drawable>> drawables;
+    const auto root = juce::XmlDocument::parse (svgText);
+
+    if (root == nullptr || numFrames <= 0)
+        return drawables;
+
+    const auto frames = nestedFrames (*root);
+
+    if (frames.size() < numFrames)
+    {
+        if (auto whole = juce::Drawable::createFromSVG (*root))
+            drawables.push_back (std::move (whole));
+
+        return drawables;
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto& nested = *frames[i];
+        juce::XmlElement frame ("svg");
+        frame.setAttribute ("xmlns", "http://www.w3.org/2000/svg");
+        frame.setAttribute ("width", nested.getStringAttribute ("width", "0"));
+        frame.setAttribute ("height", nested.getStringAttribute ("height", "0"));
+
+        for (auto* name : { "viewBox", "fill" })
+            if (nested.getStringAttribute (name).isNotEmpty())
+                frame.setAttribute (name, nested.getStringAttribute (name));
+
+        for (auto* child : nested.getChildIterator())
+            frame.addChildElement (new juce::XmlElement (*child));
+
+        if (auto drawable = juce::Drawable::createFromSVG (frame))
+            drawables.push_back (std::move (drawable));
+    }
+
+    return drawables;
+}
+
+int SvgFilmstrip::countNestedFrames (const juce::String& svgText)
+{
+    const auto root = juce::XmlDocument::parse (svgText);
+    return root != nullptr ? nestedFrames (*root).size() : -1;
+}
