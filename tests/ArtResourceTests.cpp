@@ -1,0 +1,297 @@
+#include <UIBinaryData.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+struct Picture
+{
+    const char* fileName;
+    int numFrames;
+    int width, height;
+    bool nested; // frames as nested <svg> elements; single pictures have none
+};
+
+// clang-format off
+const Picture svgPictures[] = {
+    { "walk_down.svg",                        1,  96,  19, false },
+    { "walk_up.svg",                          1,  96,  19, false },
+    { "anchor.svg",                           1,  30,  30, false },
+    { "handle.svg",                           1,  14,  19, false },
+    { "transpose.svg",                        1, 223, 133, true },
+    { "modwheel.svg",                       128,  16,  60, true },
+    { "pitchwheel.svg",                     128,  16,  60, true },
+    { "synth_lead_mode.svg",                  6, 206, 154, true },
+    { "auto_walk.svg",                        6, 253, 195, true },
+    { "straight.svg",                         6,  64,  55, true },
+    { "dotted.svg",                           6,  64,  55, true },
+    { "triplet.svg",                          6,  64,  55, true },
+    { "speed_whole.svg",                      6,  34,  23, true },
+    { "speed_half.svg",                       6,  34,  23, true },
+    { "speed_quarter.svg",                    6,  34,  23, true },
+    { "speed_8th.svg",                        6,  34,  23, true },
+    { "speed_16th.svg",                       6,  34,  23, true },
+    { "speed_32nd.svg",                       6,  34,  23, true },
+    { "mw_to_vel.svg",                        6,  64,  27, true },
+    { "test_tone.svg",                        6, 140,  34, true },
+    { "transpose_dec.svg",                    3,  19,  23, true },
+    { "transpose_inc.svg",                    3,  19,  23, true },
+    { "pno_key_playable_active_white.svg",    2,  16,  70, true },
+    { "pno_key_playable_inactive_white.svg",  2,  16,  70, true },
+    { "pno_key_keysnap_active_white.svg",     2,  16,  70, true },
+    { "pno_key_keysnap_inactive_white.svg",   2,  16,  70, true },
+    { "pno_key_playable_active_black.svg",    2,  12,  47, true },
+    { "pno_key_playable_inactive_black.svg",  2,  12,  47, true },
+    { "pno_key_keysnap_active_black.svg",     2,  12,  47, true },
+    { "pno_key_keysnap_inactive_black.svg",   2,  12,  47, true },
+};
+// clang-format on
+
+juce::MemoryBlock embeddedFile (const char* fileName)
+{
+    for (int i = 0; i < UIBinaryData::namedResourceListSize; ++i)
+    {
+        if (std::strcmp (UIBinaryData::originalFilenames[i], fileName) == 0)
+        {
+            int size = 0;
+            const auto* data = UIBinaryData::getNamedResource (UIBinaryData::namedResourceList[i], size);
+            return { data, (size_t) juce::jmax (0, size) };
+        }
+    }
+
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> parseSvg (const char* fileName)
+{
+    return juce::XmlDocument::parse (embeddedFile (fileName).toString());
+}
+
+juce::Array<juce::XmlElement*> nestedFrames (juce::XmlElement& root)
+{
+    juce::Array<juce::XmlElement*> frames;
+
+    for (auto* child : root.getChildIterator())
+        if (child->hasTagName ("svg"))
+            frames.add (child);
+
+    return frames;
+}
+
+/** One frame as the plug-in sees it: a new document holding a deep copy of the frame's content. */
+std::unique_ptr<juce::Drawable> frameDrawable (const juce::XmlElement& nested)
+{
+    juce::XmlElement frame ("svg");
+    frame.setAttribute ("xmlns", "http://www.w3.org/2000/svg");
+
+    for (auto* name : { "width", "height", "viewBox", "fill" })
+        if (nested.hasAttribute (name))
+            frame.setAttribute (name, nested.getStringAttribute (name));
+
+    for (auto* child : nested.getChildIterator())
+        frame.addChildElement (new juce::XmlElement (*child));
+
+    return juce::Drawable::createFromSVG (frame);
+}
+
+std::vector<std::unique_ptr<juce::Drawable>> allFrames (const char* fileName)
+{
+    std::vector<std::unique_ptr<juce::Drawable>> drawables;
+
+    if (auto root = parseSvg (fileName))
+        for (auto* nested : nestedFrames (*root))
+            drawables.push_back (frameDrawable (*nested));
+
+    return drawables;
+}
+
+juce::Image render (const juce::Drawable& drawable, int width, int height, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale), true);
+    juce::Graphics g (image);
+    drawable.draw (g, 1.0f, juce::AffineTransform::scale (scale));
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+} // namespace
+
+TEST (ArtResources, EverySvgPictureHasItsSizeAndFrameStructure)
+{
+    for (const auto& picture : svgPictures)
+    {
+        SCOPED_TRACE (picture.fileName);
+        const auto root = parseSvg (picture.fileName);
+        ASSERT_NE (root, nullptr);
+        EXPECT_TRUE (root->hasTagName ("svg"));
+        EXPECT_EQ (root->getDoubleAttribute ("width"), picture.width);
+        EXPECT_EQ (root->getDoubleAttribute ("height"), picture.numFrames * picture.height);
+
+        const auto frames = nestedFrames (*root);
+        ASSERT_EQ (frames.size(), picture.nested ? picture.numFrames : 0);
+
+        const juce::Rectangle<float> frameArea ((float) picture.width, (float) picture.height);
+        const auto expectedViewBox = "0 0 " + juce::String (picture.width) + " " + juce::String (picture.height);
+
+        auto checkDrawable = [&frameArea] (const juce::Drawable* drawable) {
+            ASSERT_NE (drawable, nullptr);
+            const auto drawn = drawable->getDrawableBounds();
+            EXPECT_FALSE (drawn.isEmpty());
+            EXPECT_TRUE (frameArea.expanded (0.01f).contains (drawn)) << "art reaches outside its frame: " << drawn.toString();
+        };
+
+        if (! picture.nested)
+            checkDrawable (juce::Drawable::createFromSVG (*root).get());
+
+        for (int i = 0; i < frames.size(); ++i)
+        {
+            SCOPED_TRACE ("frame " + std::to_string (i));
+            EXPECT_EQ (frames[i]->getDoubleAttribute ("width"), picture.width);
+            EXPECT_EQ (frames[i]->getDoubleAttribute ("height"), picture.height);
+            EXPECT_EQ (frames[i]->getStringAttribute ("viewBox"), expectedViewBox);
+            checkDrawable (frameDrawable (*frames[i]).get());
+        }
+    }
+}
+
+TEST (ArtResources, EveryFrameOfAStripShowsADifferentState)
+{
+    for (const auto& picture : svgPictures)
+    {
+        if (picture.numFrames < 2)
+            continue;
+
+        SCOPED_TRACE (picture.fileName);
+        const auto drawables = allFrames (picture.fileName);
+        ASSERT_EQ ((int) drawables.size(), picture.numFrames);
+
+        std::vector<juce::Image> images;
+
+        for (const auto& drawable : drawables)
+            images.push_back (render (*drawable, picture.width, picture.height, 2.0f));
+
+        // Button states must all differ; a wheel must move between neighbouring positions.
+        for (size_t i = 1; i < images.size(); ++i)
+            for (size_t j = picture.numFrames >= 128 ? i - 1 : 0; j < i; ++j)
+                EXPECT_FALSE (samePixels (images[i], images[j])) << "frames " << j << " and " << i << " look the same";
+    }
+}
+
+TEST (ArtResources, WheelMarkersFollowTheirValue)
+{
+    // Rows of the wheel's centre column that show the marker colour; their mean is the marker.
+    auto markerRow = [] (const juce::Image& image, bool isMarker (juce::Colour)) {
+        double sum = 0.0;
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            if (isMarker (image.getPixelAt (image.getWidth() / 2, y)))
+            {
+                sum += y;
+                ++count;
+            }
+        }
+
+        return count > 0 ? sum / count / 4.0 : -1.0;
+    };
+
+    struct Case
+    {
+        const char* fileName;
+        bool (*isMarker) (juce::Colour);
+        double restingRow; // where the wheel rests: the bottom for the mod wheel, the middle for the pitch wheel
+        int restingFrame;
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        { "modwheel.svg",   [] (juce::Colour c) { return c.getBlue() > c.getRed() + 60; },   54.0,  0 },
+        { "pitchwheel.svg", [] (juce::Colour c) { return c.getGreen() > 110 && c.getGreen() > c.getBlue() + 15; }, 30.0, 64 },
+    };
+    // clang-format on
+
+    for (const auto& wheelCase : cases)
+    {
+        SCOPED_TRACE (wheelCase.fileName);
+        const auto drawables = allFrames (wheelCase.fileName);
+        ASSERT_EQ (drawables.size(), 128u);
+
+        double previousRow = 1000.0;
+
+        for (int frame = 0; frame < 128; frame += 9)
+        {
+            const auto row = markerRow (render (*drawables[(size_t) frame], 16, 60, 4.0f), wheelCase.isMarker);
+            ASSERT_GE (row, 0.0) << "no marker in frame " << frame;
+            EXPECT_LT (row, previousRow) << "the marker must rise with the value, frame " << frame;
+            previousRow = row;
+        }
+
+        const auto restingRow = markerRow (render (*drawables[(size_t) wheelCase.restingFrame], 16, 60, 4.0f), wheelCase.isMarker);
+        EXPECT_NEAR (restingRow, wheelCase.restingRow, 5.0);
+    }
+}
+
+TEST (ArtResources, BackgroundCoversTheWindowAtTwiceTheLayoutSize)
+{
+    const auto data = embeddedFile ("background.png");
+    const auto image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 1600);
+    EXPECT_EQ (image.getHeight(), 828);
+
+    for (auto corner : { juce::Point<int> (0, 0), { 1599, 0 }, { 0, 827 }, { 1599, 827 }, { 800, 414 } })
+        EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getAlpha(), 255) << corner.toString();
+}
+
+TEST (ArtResources, EmbeddedFontsLoadAsTheirFamilies)
+{
+    struct Case
+    {
+        const char* fileName;
+        const char* family;
+        const char* style;
+    };
+
+    // clang-format off
+    const Case cases[] = {
+        { "DMSans-VariableFont_opsz,wght.ttf",        "DM Sans", "Regular" },
+        { "DMSans-Bold.ttf",                          "DM Sans", "Bold" },
+        { "DMSans-Italic-VariableFont_opsz,wght.ttf", "DM Sans", "Italic" },
+        { "Roboto-VariableFont_wdth,wght.ttf",        "Roboto",  "Regular" },
+    };
+    // clang-format on
+
+    for (const auto& fontCase : cases)
+    {
+        SCOPED_TRACE (fontCase.fileName);
+        const auto data = embeddedFile (fontCase.fileName);
+        ASSERT_GT (data.getSize(), 0u);
+
+        const auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_EQ (typeface->getName(), fontCase.family);
+        EXPECT_EQ (typeface->getStyle(), fontCase.style);
+
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface->getGlyphPositions ("R", glyphs, offsets);
+        ASSERT_EQ (glyphs.size(), 1);
+
+        juce::Path outline;
+        EXPECT_TRUE (typeface->getOutlineForGlyph (glyphs[0], outline) && ! outline.isEmpty()) << "the face has no glyph for R";
+    }
+}
