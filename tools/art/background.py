@@ -92,13 +92,13 @@ def chassis(context):
     context.set_line_width(1)
     context.stroke()
 
-    # Screws in the four corners.
-    for cx, cy in ((11, 11), (789, 11), (11, 403), (789, 403)):
-        context.arc(cx, cy, 3.2, 0, 6.2832)
-        context.set_source(radial(cx - 1, cy - 1, 4, [(0, "#55557a"), (1, "#1c1c30")]))
+    # Screws in the upper corners; the keybed holds the lower ones.
+    for cx, cy in ((14, 14), (786, 14)):
+        context.arc(cx, cy, 2.8, 0, 6.2832)
+        context.set_source(radial(cx - 1, cy - 1, 3.6, [(0, "#55557a"), (1, "#1c1c30")]))
         context.fill()
-        context.move_to(cx - 2, cy + 1)
-        context.line_to(cx + 2, cy - 1)
+        context.move_to(cx - 1.8, cy + 0.9)
+        context.line_to(cx + 1.8, cy - 0.9)
         source(context, "#0c0c18", 0.9)
         context.set_line_width(0.8)
         context.stroke()
