@@ -13,41 +13,42 @@ struct Picture
     const char* fileName;
     int numFrames;
     int width, height;
-    bool nested; // frames as nested <svg> elements; single pictures have none
+    bool nested;     // frames as nested <svg> elements; single pictures have none
+    bool fillsFrame; // drawn stretched to fit its box, so its content must span the whole frame
 };
 
 // clang-format off
 const Picture svgPictures[] = {
-    { "walk_down.svg",                        1,  96,  19, false },
-    { "walk_up.svg",                          1,  96,  19, false },
-    { "anchor.svg",                           1,  30,  30, false },
-    { "handle.svg",                           1,  14,  19, false },
-    { "transpose.svg",                        1, 223, 133, true },
-    { "modwheel.svg",                       128,  16,  60, true },
-    { "pitchwheel.svg",                     128,  16,  60, true },
-    { "synth_lead_mode.svg",                  6, 206, 154, true },
-    { "auto_walk.svg",                        6, 253, 195, true },
-    { "straight.svg",                         6,  64,  55, true },
-    { "dotted.svg",                           6,  64,  55, true },
-    { "triplet.svg",                          6,  64,  55, true },
-    { "speed_whole.svg",                      6,  34,  23, true },
-    { "speed_half.svg",                       6,  34,  23, true },
-    { "speed_quarter.svg",                    6,  34,  23, true },
-    { "speed_8th.svg",                        6,  34,  23, true },
-    { "speed_16th.svg",                       6,  34,  23, true },
-    { "speed_32nd.svg",                       6,  34,  23, true },
-    { "mw_to_vel.svg",                        6,  64,  27, true },
-    { "test_tone.svg",                        6, 140,  34, true },
-    { "transpose_dec.svg",                    3,  19,  23, true },
-    { "transpose_inc.svg",                    3,  19,  23, true },
-    { "pno_key_playable_active_white.svg",    2,  16,  70, true },
-    { "pno_key_playable_inactive_white.svg",  2,  16,  70, true },
-    { "pno_key_keysnap_active_white.svg",     2,  16,  70, true },
-    { "pno_key_keysnap_inactive_white.svg",   2,  16,  70, true },
-    { "pno_key_playable_active_black.svg",    2,  12,  47, true },
-    { "pno_key_playable_inactive_black.svg",  2,  12,  47, true },
-    { "pno_key_keysnap_active_black.svg",     2,  12,  47, true },
-    { "pno_key_keysnap_inactive_black.svg",   2,  12,  47, true },
+    { "walk_down.svg",                           1,  96,  19, false, false },
+    { "walk_up.svg",                             1,  96,  19, false, false },
+    { "anchor.svg",                              1,  30,  30, false, false },
+    { "handle.svg",                              1,  14,  19, false, true  },
+    { "transpose.svg",                           1, 223, 133, true,  false },
+    { "modwheel.svg",                          128,  16,  60, true,  false },
+    { "pitchwheel.svg",                        128,  16,  60, true,  false },
+    { "synth_lead_mode.svg",                     6, 206, 154, true,  false },
+    { "auto_walk.svg",                           6, 253, 195, true,  false },
+    { "straight.svg",                            6,  64,  55, true,  false },
+    { "dotted.svg",                              6,  64,  55, true,  false },
+    { "triplet.svg",                             6,  64,  55, true,  false },
+    { "speed_whole.svg",                         6,  34,  23, true,  false },
+    { "speed_half.svg",                          6,  34,  23, true,  false },
+    { "speed_quarter.svg",                       6,  34,  23, true,  false },
+    { "speed_8th.svg",                           6,  34,  23, true,  false },
+    { "speed_16th.svg",                          6,  34,  23, true,  false },
+    { "speed_32nd.svg",                          6,  34,  23, true,  false },
+    { "mw_to_vel.svg",                           6,  64,  27, true,  false },
+    { "test_tone.svg",                           6, 140,  34, true,  false },
+    { "transpose_dec.svg",                       3,  19,  23, true,  false },
+    { "transpose_inc.svg",                       3,  19,  23, true,  false },
+    { "pno_key_playable_active_white.svg",       2,  16,  70, true,  true  },
+    { "pno_key_playable_inactive_white.svg",     2,  16,  70, true,  true  },
+    { "pno_key_keysnap_active_white.svg",        2,  16,  70, true,  true  },
+    { "pno_key_keysnap_inactive_white.svg",      2,  16,  70, true,  true  },
+    { "pno_key_playable_active_black.svg",       2,  12,  47, true,  true  },
+    { "pno_key_playable_inactive_black.svg",     2,  12,  47, true,  true  },
+    { "pno_key_keysnap_active_black.svg",        2,  12,  47, true,  true  },
+    { "pno_key_keysnap_inactive_black.svg",      2,  12,  47, true,  true  },
 };
 // clang-format on
 
@@ -145,11 +146,16 @@ TEST (ArtResources, EverySvgPictureHasItsSizeAndFrameStructure)
         const juce::Rectangle<float> frameArea ((float) picture.width, (float) picture.height);
         const auto expectedViewBox = "0 0 " + juce::String (picture.width) + " " + juce::String (picture.height);
 
-        auto checkDrawable = [&frameArea] (const juce::Drawable* drawable) {
+        auto checkDrawable = [&frameArea, &picture] (const juce::Drawable* drawable) {
             ASSERT_NE (drawable, nullptr);
             const auto drawn = drawable->getDrawableBounds();
             EXPECT_FALSE (drawn.isEmpty());
             EXPECT_TRUE (frameArea.expanded (0.01f).contains (drawn)) << "art reaches outside its frame: " << drawn.toString();
+
+            if (picture.fillsFrame)
+            {
+                EXPECT_TRUE (drawn.expanded (0.3f).contains (frameArea)) << "art stretched to its box would be distorted: " << drawn.toString();
+            }
         };
 
         if (! picture.nested)
