@@ -8,7 +8,7 @@ using State = PluginProcessor::AutoWalkState;
 
 // Unless a case says otherwise: C major, range 48 … 95, 44.1 kHz, overlap 88 samples, an
 // 8th note per step; without a playing transport the walk runs free at 120 bpm, so a step
-// is 11025 samples and the first tick falls one step after the start of the anchor's block.
+// is 11025 samples and the first tick falls one step after the anchor.
 namespace
 {
 void enableAutoWalk (ProcessorFixture& rover, int speed = 3, int unit = 0)
@@ -132,12 +132,25 @@ TEST (AutoWalk, FreeRunningTicksLandOnTheExactGridForEveryNoteValue)
     }
 }
 
-TEST (AutoWalk, FirstFreeTickIsOneStepAfterTheStartOfTheAnchorsBlock)
+TEST (AutoWalk, FirstFreeTickIsOneStepAfterTheAnchor)
 {
+    // Counted from the anchor itself, not from the start of its block, so that no tick can come
+    // before the note that started the walk.
     ProcessorFixture rover;
     enableAutoWalk (rover);
 
-    EXPECT_EQ (tickTimes (rover.play ({ { 300, noteOn (60) } }, 23000)), (Times { 11025, 22050 }));
+    EXPECT_EQ (tickTimes (rover.play ({ { 300, noteOn (60) } }, 23000)), (Times { 11325, 22350 }));
+}
+
+TEST (AutoWalk, NoTickComesBeforeTheAnchorInALongBlock)
+{
+    // 32nd triplets at 120 bpm are 1837.5 samples apart, and the anchor comes late in a
+    // 4096-sample block: counted from the block's start, two ticks would come at 1837 and 3675,
+    // the first of them before the anchor.
+    ProcessorFixture rover (4096);
+    enableAutoWalk (rover, 5, 2);
+
+    EXPECT_EQ (tickTimes (rover.play ({ { 3000, noteOn (60) } }, 2 * 4096)), (Times { 4837, 6675 }));
 }
 
 TEST (AutoWalk, WithoutAPositionTheWalkRunsFree)
@@ -233,17 +246,19 @@ TEST (AutoWalk, SyncedTicksFollowTheHostsGrid)
         const char* name;
         double startPpq, bpm;
         int speed, unit;
+        int anchorSample;
         std::vector<double> gridLines;
     };
 
     // clang-format off
     const Case cases[] = {
-        { "anchor mid-beat: the next 8th", 10.3, 120.0, 3, 0, { 11.0, 11.5, 12.0 } },
-        { "less than half a step before a line: the one after", 10.8, 120.0, 3, 0, { 11.5, 12.0, 12.5 } },
-        { "exactly half a step before a line: that line", 10.75, 120.0, 3, 0, { 11.0, 11.5, 12.0 } },
-        { "anchor on a line: the next one", 10.0, 120.0, 3, 0, { 10.5, 11.0, 11.5 } },
-        { "dotted 8ths at 90 bpm, counted from position 0", 1.3, 90.0, 3, 1, { 2.25, 3.0, 3.75 } },
-        { "quarter triplets at 150 bpm, counted from position 0", 1.1, 150.0, 2, 2, { 2.0, 8.0 / 3.0, 10.0 / 3.0 } },
+        { "anchor mid-beat: the next 8th", 10.3, 120.0, 3, 0, 0, { 11.0, 11.5, 12.0 } },
+        { "less than half a step before a line: the one after", 10.8, 120.0, 3, 0, 0, { 11.5, 12.0, 12.5 } },
+        { "exactly half a step before a line: that line", 10.75, 120.0, 3, 0, 0, { 11.0, 11.5, 12.0 } },
+        { "anchor on a line: the next one", 10.0, 120.0, 3, 0, 0, { 10.5, 11.0, 11.5 } },
+        { "dotted 8ths at 90 bpm, counted from position 0", 1.3, 90.0, 3, 1, 0, { 2.25, 3.0, 3.75 } },
+        { "quarter triplets at 150 bpm, counted from position 0", 1.1, 150.0, 2, 2, 0, { 2.0, 8.0 / 3.0, 10.0 / 3.0 } },
+        { "anchor later in its block: half a step after the anchor itself", 10.75, 120.0, 3, 0, 200, { 11.5, 12.0, 12.5 } },
     };
     // clang-format on
 
@@ -262,7 +277,7 @@ TEST (AutoWalk, SyncedTicksFollowTheHostsGrid)
             exact.push_back ((juce::int64) std::floor ((line - c.startPpq) * samplesPerBeat + 1.0e-6));
 
         // The anchor comes in the first playing block, after the transport-start reset.
-        auto ticks = tickTimes (rover.play ({ { 200, noteOn (60) } }, exact.back() + 1));
+        auto ticks = tickTimes (rover.play ({ { c.anchorSample, noteOn (60) } }, exact.back() + 1));
         expectSyncedTicks (ticks, exact);
     }
 }
@@ -416,7 +431,7 @@ TEST (AutoWalk, ModWheelSetsTheVelocityOfTicks)
         const auto out = rover.play ({ { 0, controller (1, c.modWheel) }, { 10, noteOn (60, 90) } }, 11100);
 
         const auto modWheelLine = "@0 cc 1:1=" + std::to_string (c.modWheel);
-        EXPECT_EQ (describe (out), (Lines { modWheelLine, "@10 on 1:60 v90", "@11025 off 1:60", "@11025 on 1:60 v" + std::to_string (c.tickVelocity) }));
+        EXPECT_EQ (describe (out), (Lines { modWheelLine, "@10 on 1:60 v90", "@11035 off 1:60", "@11035 on 1:60 v" + std::to_string (c.tickVelocity) }));
     }
 }
 
@@ -430,7 +445,7 @@ TEST (AutoWalk, WheelsAreSwallowedWhileTheWalkRunsButStillRead)
     const auto out = rover.play ({ { 0, pitchWheel (8192 - 100) }, { 10, noteOn (60, 90) }, { 20, pitchWheel (8192 + 100) }, { 30, controller (1, 30) }, { 40, controller (7, 1) } },
                                  11100);
 
-    EXPECT_EQ (describe (out), (Lines { "@0 pb 1:8092", "@10 on 1:60 v90", "@40 cc 1:7=1", "@11025 off 1:60", "@11025 on 1:60 v30" }));
+    EXPECT_EQ (describe (out), (Lines { "@0 pb 1:8092", "@10 on 1:60 v90", "@40 cc 1:7=1", "@11035 off 1:60", "@11035 on 1:60 v30" }));
     EXPECT_EQ (rover.processor.pitchWheelValue.load(), 8292);
     EXPECT_EQ (rover.processor.modWheelValue.load(), 30);
 }
@@ -502,7 +517,7 @@ TEST (AutoWalk, AWalkKeyPressedByHandBeforeTheWalkRanStepsOnceAndWalksOn)
     EXPECT_EQ (rover.processor.getAutoWalkState(), State::off);
 
     EXPECT_EQ (describe (rover.play ({ { 1100, noteOn (62) } }, 12000)),
-               (Lines { "@1100 on 1:62 v100", "@1188 off 1:60", "@12049 on 1:64 v100", "@12137 off 1:62" }));
+               (Lines { "@1100 on 1:62 v100", "@1188 off 1:60", "@12125 on 1:64 v100", "@12213 off 1:62" }));
     EXPECT_EQ (rover.processor.getAutoWalkState(), State::walking);
 }
 

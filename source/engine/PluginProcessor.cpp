@@ -247,6 +247,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     out.clear();
 
     deliverPostponedKeyStateChange();
+    silenceTestToneWhenSwitchedOff();
 
     const auto position = readTransport (numSamples);
     resetOnTransposeOrTransportStart (position);
@@ -268,6 +269,18 @@ void PluginProcessor::deliverPostponedKeyStateChange()
 {
     if (keyStateChangePostponed)
         notifyKeyStatesChanged();
+}
+
+void PluginProcessor::silenceTestToneWhenSwitchedOff()
+{
+    // While the tone is off its voices hear no note-offs; any still sounding would hang on
+    // and come back the moment it is switched on again.
+    const auto testToneOn = synthEnabled.load();
+
+    if (testToneWasOn && ! testToneOn)
+        synth.allNotesOff (0, false);
+
+    testToneWasOn = testToneOn;
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> PluginProcessor::readTransport (int numSamples)
@@ -392,11 +405,14 @@ void PluginProcessor::handleControllers (const juce::MidiBuffer& midiMessages)
         if (const auto learned = transposeMidiCC.load(); learned >= 0 && learned == controller && transposeParam != nullptr)
             setParameterIfChanged (transposeParam, juce::jmin (48 * value / 127, 48) - 24);
 
-        if (controller == sustainPedal && pedalHoldsAnchor)
+        // Only pressing the pedal depends on the setting: a pedal already holding the anchor
+        // lets go of it when it comes up, even if the setting was switched off meanwhile.
+        if (controller == sustainPedal)
         {
             if (value >= 64)
             {
-                pedalDown = true;
+                if (pedalHoldsAnchor)
+                    pedalDown = true;
             }
             else if (pedalDown)
             {
@@ -455,15 +471,16 @@ void PluginProcessor::handleEvents (const juce::MidiBuffer& midiMessages, int nu
                 continue;
             }
 
-            // The range may have moved while the key was down: a key is released as what it
-            // was pressed as, and only a key held as neither falls back to the range.
+            // The range may have moved while the key was down, even between two presses of it:
+            // a key is released from whatever it was pressed as, and only a key held as neither
+            // falls back to the range.
             const auto heldAsKeySnap = keySnapHeld.contains (note);
             const auto heldAsPlayable = heldKeys.contains (key);
-            const auto releaseAsKeySnap = heldAsKeySnap != heldAsPlayable ? heldAsKeySnap : ! isPlayable (note);
 
-            if (releaseAsKeySnap)
+            if (heldAsKeySnap || (! heldAsPlayable && ! isPlayable (note)))
                 releaseKeySnapKey (note);
-            else
+
+            if (heldAsPlayable || (! heldAsKeySnap && isPlayable (note)))
                 releasePlayableKey (note, key, sample);
 
             continue;
@@ -532,7 +549,7 @@ void PluginProcessor::pressAnchor (int note, int key, int velocity, int channel,
     addNoteOn (channel, output, velocity, sample);
 
     if (autoWalkOnThisBlock)
-        startAutoWalkOnAnchor (velocity, channel, output);
+        startAutoWalkOnAnchor (velocity, channel, output, sample);
 }
 
 int PluginProcessor::countScaleSteps (int note, int key) const noexcept
@@ -611,7 +628,7 @@ void PluginProcessor::pressWalkKey (int note, int key, int velocity, int channel
     addNoteOn (channel, output, velocity, sample);
 
     if (autoWalkOnThisBlock)
-        continueAutoWalkAfterManualStep (steps, velocity, channel, output);
+        continueAutoWalkAfterManualStep (steps, velocity, channel, output, sample);
 }
 
 int PluginProcessor::oldestHeldKey() const noexcept
@@ -727,7 +744,7 @@ void PluginProcessor::resetAutoWalk()
     samplesSinceStep = 0.0;
 }
 
-void PluginProcessor::startAutoWalkOnAnchor (int velocity, int channel, int note)
+void PluginProcessor::startAutoWalkOnAnchor (int velocity, int channel, int note, int sample)
 {
     autoWalkState = AutoWalkState::repeating;
     autoWalkSteps = 0;
@@ -735,9 +752,17 @@ void PluginProcessor::startAutoWalkOnAnchor (int velocity, int channel, int note
     autoWalkNote = note;
     autoWalkNoteChannel = channel;
     autoWalkChannel = channel;
+    restartTickCount (sample);
+}
+
+void PluginProcessor::restartTickCount (int sample)
+{
+    // The count starts where the key went down, not at the start of its block, so that no tick
+    // of that block can come before the note that started the walk.
     lastStepPpq = -1.0;
     expectedBlockStartPpq = -1.0;
-    samplesSinceStep = 0.0;
+    samplesSinceStep = -sample;
+    walkStartSample = sample;
 }
 
 void PluginProcessor::handAutoWalkWalkKey (int steps, int velocity, int channel)
@@ -748,7 +773,7 @@ void PluginProcessor::handAutoWalkWalkKey (int steps, int velocity, int channel)
     autoWalkChannel = channel;
 }
 
-void PluginProcessor::continueAutoWalkAfterManualStep (int steps, int velocity, int channel, int note)
+void PluginProcessor::continueAutoWalkAfterManualStep (int steps, int velocity, int channel, int note, int sample)
 {
     autoWalkState = AutoWalkState::walking;
     autoWalkSteps = steps;
@@ -756,9 +781,7 @@ void PluginProcessor::continueAutoWalkAfterManualStep (int steps, int velocity, 
     autoWalkChannel = channel;
     autoWalkNote = note;
     autoWalkNoteChannel = channel;
-    lastStepPpq = -1.0;
-    expectedBlockStartPpq = -1.0;
-    samplesSinceStep = 0.0;
+    restartTickCount (sample);
 }
 
 void PluginProcessor::releaseAutoWalk (int keysLeft, int sample)
@@ -782,6 +805,9 @@ void PluginProcessor::releaseAutoWalk (int keysLeft, int sample)
 
 void PluginProcessor::runAutoWalk (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples)
 {
+    // Where in this block the walk started matters to this block only.
+    const juce::ScopedValueSetter<int> clearStartSampleAfterwards (walkStartSample, walkStartSample, 0);
+
     if (! autoWalkOnThisBlock)
     {
         if (autoWalkState != AutoWalkState::off)
@@ -835,7 +861,7 @@ int PluginProcessor::computeSyncedTicks (const juce::AudioPlayHead::PositionInfo
     expectedBlockStartPpq = ppqEnd;
 
     if (lastStepPpq < 0.0)
-        lastStepPpq = ppq;
+        lastStepPpq = ppq + (ppqEnd - ppq) * walkStartSample / juce::jmax (1, numSamples);
 
     auto next = std::ceil ((lastStepPpq + stepPpq / 2.0) / stepPpq) * stepPpq;
     int numTicks = 0;

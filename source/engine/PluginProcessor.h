@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "KeySet.h"
+#include "TestToneSynthesiser.h"
 #include "TransportFollower.h"
 #include "UserSettings.h"
 
@@ -197,7 +198,7 @@ public:
     juce::MidiKeyboardState keyboardState;
 
     /** The test tone: one SineSound and 16 SineVoices. */
-    juce::Synthesiser synth;
+    TestToneSynthesiser synth;
 
     UserSettings userSettings;
 
@@ -219,6 +220,7 @@ private:
     //==============================================================================
     // The steps of one block, in the order they run.
     void deliverPostponedKeyStateChange();
+    void silenceTestToneWhenSwitchedOff();
     juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
     void resetOnTransposeOrTransportStart (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position);
     void mergeOnScreenKeyboard (juce::MidiBuffer& midiMessages, int numSamples);
@@ -248,9 +250,10 @@ private:
     //==============================================================================
     // Auto walk.
     void resetAutoWalk();
-    void startAutoWalkOnAnchor (int velocity, int channel, int note);
+    void startAutoWalkOnAnchor (int velocity, int channel, int note, int sample);
+    void restartTickCount (int sample);
     void handAutoWalkWalkKey (int steps, int velocity, int channel);
-    void continueAutoWalkAfterManualStep (int steps, int velocity, int channel, int note);
+    void continueAutoWalkAfterManualStep (int steps, int velocity, int channel, int note, int sample);
     void releaseAutoWalk (int keysLeft, int sample);
     int computeSyncedTicks (const juce::AudioPlayHead::PositionInfo& position, double stepPpq, int numSamples);
     int computeFreeRunningTicks (double stepPpq, int numSamples);
@@ -300,6 +303,9 @@ private:
     std::array<DeferredNoteOff, maxDeferredNoteOffs> pendingNoteOffs;
     int numPendingNoteOffs = 0;
 
+    /** Whether the test tone was on in the previous block. */
+    bool testToneWasOn = false;
+
     /** The block's output, kept between blocks so that its storage is reused. */
     juce::MidiBuffer out;
     juce::MidiBuffer noMidiForTestTone;
@@ -316,6 +322,7 @@ private:
     double lastStepPpq = -1.0;
     double expectedBlockStartPpq = -1.0;
     double samplesSinceStep = 0.0;
+    int walkStartSample = 0;
     double lastBpm = 120.0;
     std::array<int, maxTicksPerBlock> tickOffsets {};
 
