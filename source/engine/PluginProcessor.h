@@ -79,7 +79,10 @@ public:
     const juce::String getName() const override { return "Pitch Rover"; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
-    bool isMidiEffect() const override { return true; }
+    /** True, except in the Standalone app: there JUCE would hand a MIDI effect no audio
+        channels at all, and the test tone, the app's only voice, could not be heard.
+    */
+    bool isMidiEffect() const override { return wrapperType != wrapperType_Standalone; }
     double getTailLengthSeconds() const override { return 0.0; }
 
     int getNumPrograms() override { return 1; }
