@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include "SineSound.h"
 #include "SineVoice.h"
 
@@ -130,7 +132,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 //==============================================================================
