@@ -1,9 +1,12 @@
 #!/bin/sh
-# Runs StandaloneQuitCheck against the Standalone app: on the X display in DISPLAY if there is
-# one, otherwise on an Xvfb server of its own. The app keeps its settings in a scratch home
-# folder, so the check never touches the user's own.
+# Runs a command the way the host checks need it: on the X display in DISPLAY if there is one,
+# otherwise on an Xvfb server of its own, and with a scratch home folder so the plug-ins' user
+# settings never touch the user's own.
 #
-# Usage: run-standalone-check.sh <StandaloneQuitCheck> <app> <window title> [seconds]
+# Without this, JUCE would fall back to display :0 when DISPLAY is unset, and a test could be
+# cut off by whichever X server happens to live there.
+#
+# Usage: with-display.sh <command> [arguments...]
 set -u
 
 scratch=$(mktemp -d)
@@ -41,7 +44,8 @@ elif [ -z "${XAUTHORITY:-}" ] && [ -f "${HOME:-}/.Xauthority" ]; then
     export XAUTHORITY
 fi
 
-HOME=$scratch
+HOME=$scratch/home
+mkdir -p "$HOME"
 export HOME
 
 "$@"
