@@ -1,3 +1,5 @@
+#include "ui/SvgFilmstrip.h"
+
 #include <UIBinaryData.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,42 +74,10 @@ std::unique_ptr<juce::XmlElement> parseSvg (const char* fileName)
     return juce::XmlDocument::parse (embeddedFile (fileName).toString());
 }
 
-juce::Array<juce::XmlElement*> nestedFrames (juce::XmlElement& root)
+/** The frames of a strip as the plug-in cuts them. */
+std::vector<std::unique_ptr<juce::Drawable>> allFrames (const char* fileName, int numFrames)
 {
-    juce::Array<juce::XmlElement*> frames;
-
-    for (auto* child : root.getChildIterator())
-        if (child->hasTagName ("svg"))
-            frames.add (child);
-
-    return frames;
-}
-
-/** One frame as the plug-in sees it: a new document holding a deep copy of the frame's content. */
-std::unique_ptr<juce::Drawable> frameDrawable (const juce::XmlElement& nested)
-{
-    juce::XmlElement frame ("svg");
-    frame.setAttribute ("xmlns", "http://www.w3.org/2000/svg");
-
-    for (auto* name : { "width", "height", "viewBox", "fill" })
-        if (nested.hasAttribute (name))
-            frame.setAttribute (name, nested.getStringAttribute (name));
-
-    for (auto* child : nested.getChildIterator())
-        frame.addChildElement (new juce::XmlElement (*child));
-
-    return juce::Drawable::createFromSVG (frame);
-}
-
-std::vector<std::unique_ptr<juce::Drawable>> allFrames (const char* fileName)
-{
-    std::vector<std::unique_ptr<juce::Drawable>> drawables;
-
-    if (auto root = parseSvg (fileName))
-        for (auto* nested : nestedFrames (*root))
-            drawables.push_back (frameDrawable (*nested));
-
-    return drawables;
+    return SvgFilmstrip::split (embeddedFile (fileName).toString(), numFrames);
 }
 
 juce::Image render (const juce::Drawable& drawable, int width, int height, float scale)
@@ -140,8 +110,9 @@ TEST (ArtResources, EverySvgPictureHasItsSizeAndFrameStructure)
         EXPECT_EQ (root->getDoubleAttribute ("width"), picture.width);
         EXPECT_EQ (root->getDoubleAttribute ("height"), picture.numFrames * picture.height);
 
-        const auto frames = nestedFrames (*root);
+        const auto frames = SvgFilmstrip::getNestedFrames (*root);
         ASSERT_EQ (frames.size(), picture.nested ? picture.numFrames : 0);
+        const auto drawables = allFrames (picture.fileName, frames.size());
 
         const juce::Rectangle<float> frameArea ((float) picture.width, (float) picture.height);
         const auto expectedViewBox = "0 0 " + juce::String (picture.width) + " " + juce::String (picture.height);
@@ -167,7 +138,8 @@ TEST (ArtResources, EverySvgPictureHasItsSizeAndFrameStructure)
             EXPECT_EQ (frames[i]->getDoubleAttribute ("width"), picture.width);
             EXPECT_EQ (frames[i]->getDoubleAttribute ("height"), picture.height);
             EXPECT_EQ (frames[i]->getStringAttribute ("viewBox"), expectedViewBox);
-            checkDrawable (frameDrawable (*frames[i]).get());
+            ASSERT_LT ((size_t) i, drawables.size());
+            checkDrawable (drawables[(size_t) i].get());
         }
     }
 }
@@ -180,7 +152,7 @@ TEST (ArtResources, EveryFrameOfAStripShowsADifferentState)
             continue;
 
         SCOPED_TRACE (picture.fileName);
-        const auto drawables = allFrames (picture.fileName);
+        const auto drawables = allFrames (picture.fileName, picture.numFrames);
         ASSERT_EQ ((int) drawables.size(), picture.numFrames);
 
         std::vector<juce::Image> images;
@@ -232,7 +204,7 @@ TEST (ArtResources, WheelMarkersFollowTheirValue)
     for (const auto& wheelCase : cases)
     {
         SCOPED_TRACE (wheelCase.fileName);
-        const auto drawables = allFrames (wheelCase.fileName);
+        const auto drawables = allFrames (wheelCase.fileName, 128);
         ASSERT_EQ (drawables.size(), 128u);
 
         double previousRow = 1000.0;

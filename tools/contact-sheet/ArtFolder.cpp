@@ -1,6 +1,6 @@
 #include "ArtFolder.h"
 
-#include "SvgFilmstrip.h"
+#include "ui/SvgFilmstrip.h"
 
 namespace
 {

@@ -1,8 +1,6 @@
 #include "SvgFilmstrip.h"
 
-namespace
-{
-juce::Array<juce::XmlElement*> nestedFrames (juce::XmlElement& root)
+juce::Array<juce::XmlElement*> SvgFilmstrip::getNestedFrames (juce::XmlElement& root)
 {
     juce::Array<juce::XmlElement*> frames;
 
@@ -12,7 +10,6 @@ juce::Array<juce::XmlElement*> nestedFrames (juce::XmlElement& root)
 
     return frames;
 }
-} // namespace
 
 std::vector<std::unique_ptr<juce::Drawable>> SvgFilmstrip::split (const juce::String& svgText, int numFrames)
 {
@@ -22,7 +19,7 @@ std::vector<std::unique_ptr<juce::Drawable>> SvgFilmstrip::split (const juce::St
     if (root == nullptr || numFrames <= 0)
         return drawables;
 
-    const auto frames = nestedFrames (*root);
+    const auto frames = getNestedFrames (*root);
 
     if (frames.size() < numFrames)
     {
@@ -57,5 +54,5 @@ std::vector<std::unique_ptr<juce::Drawable>> SvgFilmstrip::split (const juce::St
 int SvgFilmstrip::countNestedFrames (const juce::String& svgText)
 {
     const auto root = juce::XmlDocument::parse (svgText);
-    return root != nullptr ? nestedFrames (*root).size() : -1;
+    return root != nullptr ? getNestedFrames (*root).size() : -1;
 }

@@ -6,10 +6,11 @@
 #include <vector>
 
 /**
-    Cuts an SVG filmstrip into one drawable per frame, the way the plug-in's layout renderer
-    does: every nested <svg> child of the root becomes a document of its own (namespace, size,
-    viewBox and fill copied, its children deep-copied) before JUCE parses it. Drawing the art
-    through this class therefore shows exactly what the plug-in will draw, frame for frame.
+    Cuts an SVG filmstrip into one drawable per frame: every nested <svg> child of the root
+    becomes a document of its own (namespace, size, viewBox and fill copied, its children
+    deep-copied) before JUCE parses it, so that each frame draws at the origin with its own size
+    and viewBox. The contact sheet and the art tests cut frames through this one class, so they
+    see exactly the frames the plug-in draws.
 */
 class SvgFilmstrip
 {
@@ -21,6 +22,9 @@ public:
 
     /** The number of nested <svg> children of the root, or -1 when the text is not XML. */
     static int countNestedFrames (const juce::String& svgText);
+
+    /** The root's direct <svg> children, in document order: one per frame. */
+    static juce::Array<juce::XmlElement*> getNestedFrames (juce::XmlElement& root);
 
 private:
     SvgFilmstrip() = delete;
