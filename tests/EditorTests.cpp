@@ -26,9 +26,16 @@ std::unique_ptr<juce::XmlElement> readSettingsFile (const PluginProcessor& proce
 {
     return juce::XmlDocument::parse (processor.userSettings.file);
 }
+
+/** The window saves the machine's preferences; later tests must not find them changed. */
+class Editor : public ::testing::Test
+{
+protected:
+    void TearDown() override { UserSettings::getDefaultFile().deleteFile(); }
+};
 } // namespace
 
-TEST (Editor, SwitchesWriteIntoTheEngine)
+TEST_F (Editor, SwitchesWriteIntoTheEngine)
 {
     PluginProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
@@ -59,7 +66,7 @@ TEST (Editor, SwitchesWriteIntoTheEngine)
     }
 }
 
-TEST (Editor, TheTestToneSwitchIsKeptWithTheProjectAndSavedAsThePreferenceAtOnce)
+TEST_F (Editor, TheTestToneSwitchIsKeptWithTheProjectAndSavedAsThePreferenceAtOnce)
 {
     PluginProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
@@ -78,7 +85,7 @@ TEST (Editor, TheTestToneSwitchIsKeptWithTheProjectAndSavedAsThePreferenceAtOnce
     EXPECT_EQ (saved->getChildByName ("Synth")->getStringAttribute ("enabled"), "0");
 }
 
-TEST (Editor, ClosingTheWindowSavesThePreferences)
+TEST_F (Editor, ClosingTheWindowSavesThePreferences)
 {
     PluginProcessor processor;
     processor.userSettings.file.deleteFile();
@@ -93,7 +100,7 @@ TEST (Editor, ClosingTheWindowSavesThePreferences)
     EXPECT_EQ (saved->getChildByName ("WindowSize")->getIntAttribute ("width"), 1000);
 }
 
-TEST (Editor, TheWindowFollowsARestoredProject)
+TEST_F (Editor, TheWindowFollowsARestoredProject)
 {
     PluginProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());

@@ -48,6 +48,67 @@ int clampToNote (int value) noexcept
 {
     return juce::jlimit (0, 127, value);
 }
+
+/** True when the bytes are UTF-8 in its shortest form. JUCE's strings and XML parser trust what
+    the first byte of a multi-byte sequence claims: a damaged, cut-off or overlong sequence makes
+    them read or write past the end of the text. JUCE's own check lets overlong ones through.
+*/
+bool isShortestFormUtf8 (const juce::uint8* bytes, size_t size)
+{
+    static constexpr juce::uint32 smallestOfLength[] { 0, 0, 0x80, 0x800, 0x10000 };
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3
+                                             : lead >= 0xc0   ? 2
+                                                              : 0;
+
+        if (length == 0 || lead > 0xf4 || i + length > size)
+            return false;
+
+        auto c = (juce::uint32) (lead & (0x7f >> length));
+
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+            c = (c << 6) | (bytes[i + k] & 0x3fu);
+        }
+
+        if (c < smallestOfLength[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+/** JUCE's parser takes text that stops inside the root's start tag or inside the closing tags
+    as a whole document; a block cut there would reset every setting after the cut. A state
+    that is all there ends by closing its root.
+*/
+bool endsWithClosedRoot (const juce::String& text)
+{
+    const auto trimmed = text.trimEnd();
+
+    if (trimmed.endsWith ("/>"))
+        return true;
+
+    const auto lastTag = trimmed.fromLastOccurrenceOf ("<", true, false);
+
+    return lastTag.startsWith ("</") && lastTag.endsWith (">")
+           && lastTag.substring (2, lastTag.length() - 1).trim().equalsIgnoreCase ("PitchRoverState");
+}
 } // namespace
 
 //==============================================================================
@@ -316,15 +377,15 @@ void PluginProcessor::resetOnTransposeOrTransportStart (const juce::Optional<juc
     if (transpose != lastTranspose)
     {
         lastTranspose = transpose;
-        reset();
+        resetEngine();
     }
     else if (justStarted)
     {
-        reset();
+        resetEngine();
     }
 }
 
-void PluginProcessor::reset()
+void PluginProcessor::resetEngine()
 {
     const auto rememberedNote = soundingNote;
     const auto rememberedChannel = soundingChannel;
@@ -1158,9 +1219,12 @@ std::unique_ptr<juce::XmlElement> PluginProcessor::parseStateXml (const void* da
     juce::MemoryBlock text (textLength + 4, true);
     text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
 
+    if (! isShortestFormUtf8 (static_cast<const juce::uint8*> (text.getData()), textLength))
+        return {};
+
     const auto xmlText = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) textLength);
 
-    if (! isPlainStateText (xmlText))
+    if (! isPlainStateText (xmlText) || ! endsWithClosedRoot (xmlText))
         return {};
 
     return juce::XmlDocument::parse (xmlText);
@@ -1174,6 +1238,11 @@ bool PluginProcessor::isPlainStateText (const juce::String& text)
     static constexpr int maxDepth = 16;
 
     if (text.contains ("<!"))
+        return false;
+
+    // The declaration is the only processing instruction a saved state has, and JUCE's parser
+    // never finishes one that is followed by text inside an element ("<a><?x?>b</a>").
+    if (text.trimStart().indexOf (1, "<?") >= 0)
         return false;
 
     auto depth = 0;
@@ -1273,16 +1342,29 @@ void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
 
 void PluginProcessor::replaceParameterState (const juce::XmlElement& xml)
 {
-    auto tree = juce::ValueTree::fromXml (xml);
-
-    // A value that is not a finite number would reach the parameters as NaN; the parameter
-    // keeps its default instead.
-    for (auto parameter : tree)
-        if (parameter.hasProperty ("value") && ! std::isfinite ((double) parameter.getProperty ("value")))
-            parameter.removeProperty ("value", nullptr);
-
+    // Only what the value-tree state itself writes is taken over: one entry per parameter, with
+    // its id and a finite value (a missing or non-finite value gives the parameter its default).
+    // Anything else in a damaged or foreign child stays out, so it can neither reach the
+    // parameters nor travel on with the next save; JUCE's own XML-to-tree conversion would also
+    // decode "base64:" attributes into blocks of whatever size their text claims.
     juce::ValueTree state (parameters.state.getType());
-    state.copyPropertiesAndChildrenFrom (tree, nullptr);
+
+    for (const auto* child : xml.getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+
+        if (parameters.getParameter (id) == nullptr || state.getChildWithProperty ("id", id).isValid())
+            continue;
+
+        juce::ValueTree parameter ("PARAM");
+        parameter.setProperty ("id", id, nullptr);
+
+        if (const auto value = child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN()); std::isfinite (value))
+            parameter.setProperty ("value", value, nullptr);
+
+        state.appendChild (parameter, nullptr);
+    }
+
     parameters.replaceState (state);
 }
 

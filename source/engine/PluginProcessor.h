@@ -234,7 +234,7 @@ private:
     void renderTestTone (juce::AudioBuffer<float>& buffer);
 
     //==============================================================================
-    void reset();
+    void resetEngine();
     void pressKeySnapKey (int note, int velocity);
     void releaseKeySnapKey (int note);
     void pressAnchor (int note, int key, int velocity, int channel, int sample);

@@ -57,6 +57,7 @@ void UserSettings::save() const
     root.createNewChildElement ("Synth")->setAttribute ("enabled", synthEnabled ? 1 : 0);
 
     juce::TemporaryFile temporary (file);
+    juce::int64 bytesWritten = 0;
 
     {
         auto stream = temporary.getFile().createOutputStream();
@@ -69,7 +70,15 @@ void UserSettings::save() const
 
         if (stream->getStatus().failed())
             return;
+
+        bytesWritten = stream->getPosition();
     }
+
+    // JUCE's file stream reports a write that stopped part of the way (a full disk, a used-up
+    // quota) as a success, so the file must be as long as what went into it before it replaces
+    // the old one.
+    if (temporary.getFile().getSize() != bytesWritten)
+        return;
 
     temporary.overwriteTargetFileWithTemporary();
 }
