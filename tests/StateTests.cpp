@@ -20,7 +20,7 @@ namespace
 */
 struct Snapshot
 {
-    std::string keyStates;    // "1" or "0" per pitch class, C first
+    std::string keyStates; // "1" or "0" per pitch class, C first
     std::array<int, 12> velocities {};
     int keySnapStart = 0;
     int keySnapEnd = 0;
@@ -115,14 +115,12 @@ void apply (PluginProcessor& p, const Snapshot& s)
 }
 
 /** A fresh processor as a host builds it. */
-const Snapshot defaults { "101011010101", { 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64 },
-                          48, 95, 1, true, false, false, false, true, false, -1, 0, 3, 0 };
+const Snapshot defaults { "101011010101", { 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64 }, 48, 95, 1, true, false, false, false, true, false, -1, 0, 3, 0 };
 
 /** Every value away from its default, the integers beyond any musical range, the test tone
     switched off for this project while the machine-wide setting says on.
 */
-const Snapshot awayFromDefaults { "101101010110", { 0, 1, 20, 33, 45, 64, 70, 88, 99, 101, 120, 127 },
-                                  -7, 300, 0, false, true, true, true, false, true, 74, -7, 5, 2 };
+const Snapshot awayFromDefaults { "101101010110", { 0, 1, 20, 33, 45, 64, 70, 88, 99, 101, 120, 127 }, -7, 300, 0, false, true, true, true, false, true, 74, -7, 5, 2 };
 
 /** What a state that names no attribute and carries no parameters leaves of `before`: the scale and
     the velocities stay, the parameters stay, every other setting takes its default and the test
@@ -195,7 +193,7 @@ juce::MemoryBlock blockAround (const std::string& text)
 std::string stateXml (const std::string& attributes, const std::string& children = {})
 {
     return R"(<?xml version="1.0" encoding="UTF-8"?> <PitchRoverState )" + attributes
-         + (children.empty() ? "/>" : ">" + children + "</PitchRoverState>");
+           + (children.empty() ? "/>" : ">" + children + "</PitchRoverState>");
 }
 
 std::string textOf (const juce::MemoryBlock& block)
@@ -247,11 +245,16 @@ TEST (SavedState, DefaultStateIsOneLineOfXmlInTheStateBlock)
     EXPECT_EQ (xml->getTagName(), "PitchRoverState");
 
     const std::vector<std::pair<std::string, std::string>> expected {
-        { "keyStates", "101011010101" },  { "keySnapVelocity", "64,64,64,64,64,64,64,64,64,64,64,64" },
-        { "keySnapStart", "48" },         { "keySnapEnd", "95" },
-        { "releaseMode", "1" },           { "overlapNotes", "1" },
-        { "pedalHoldsAnchor", "0" },      { "autoWalkEnabled", "0" },
-        { "modWheelToVel", "0" },         { "transposeMidiCC", "-1" },
+        { "keyStates", "101011010101" },
+        { "keySnapVelocity", "64,64,64,64,64,64,64,64,64,64,64,64" },
+        { "keySnapStart", "48" },
+        { "keySnapEnd", "95" },
+        { "releaseMode", "1" },
+        { "overlapNotes", "1" },
+        { "pedalHoldsAnchor", "0" },
+        { "autoWalkEnabled", "0" },
+        { "modWheelToVel", "0" },
+        { "transposeMidiCC", "-1" },
         { "version", "8" },
     };
 
@@ -343,8 +346,7 @@ TEST (SavedState, EachAttributeTextReadsToItsValueOrFallback)
         std::function<void (Snapshot&)> expect;
     };
 
-    const auto attribute = [] (const std::string& name, const std::string& text)
-    { return stateXml (name + "=\"" + text + "\""); };
+    const auto attribute = [] (const std::string& name, const std::string& text) { return stateXml (name + "=\"" + text + "\""); };
 
     const auto keep = [] (Snapshot&) {};
 
@@ -357,7 +359,8 @@ TEST (SavedState, EachAttributeTextReadsToItsValueOrFallback)
           [] (Snapshot& s) { s.keyStates = "101010101010"; } },
         { "keyStates: only the character 1 enables", attribute ("keyStates", "TyY2 1111111"),
           [] (Snapshot& s) { s.keyStates = "000001111111"; } },
-        { "keyStates counted in characters, not bytes", attribute ("keyStates", "1\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9" "1"),
+        { "keyStates counted in characters, not bytes", attribute ("keyStates", "1\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                                                                                "1"),
           [] (Snapshot& s) { s.keyStates = "100000000001"; } },
 
         { "keySnapVelocity limited to 0 … 127", attribute ("keySnapVelocity", "200,-5,70"),
@@ -443,8 +446,20 @@ TEST (SavedState, EachAttributeTextReadsToItsValueOrFallback)
 
     // The rate of older versions, limited to 0 … 9.
     const std::vector<std::tuple<std::string, int, int>> rates {
-        { "0", 0, 0 }, { "1", 1, 0 }, { "2", 1, 2 }, { "3", 2, 0 }, { "4", 2, 2 }, { "5", 3, 0 }, { "6", 3, 2 },
-        { "7", 4, 0 }, { "8", 4, 2 }, { "9", 5, 0 }, { "42", 5, 0 }, { "-3", 0, 0 }, { "x", 0, 0 }, { "", 0, 0 },
+        { "0", 0, 0 },
+        { "1", 1, 0 },
+        { "2", 1, 2 },
+        { "3", 2, 0 },
+        { "4", 2, 2 },
+        { "5", 3, 0 },
+        { "6", 3, 2 },
+        { "7", 4, 0 },
+        { "8", 4, 2 },
+        { "9", 5, 0 },
+        { "42", 5, 0 },
+        { "-3", 0, 0 },
+        { "x", 0, 0 },
+        { "", 0, 0 },
     };
 
     for (const auto& [text, speed, unit] : rates)
@@ -505,10 +520,8 @@ TEST (SavedState, LegacyTwentyByteBlock)
     const Case cases[] {
         { "C major, 48 … 84", { 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0x30, 0, 0, 0, 0x54, 0, 0, 0 }, "101011010101", 48, 84 },
         { "any byte but 0 enables", { 2, 0, 0xff, 0, 0x80, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0 }, "101010000001", 0, 0 },
-        { "signed range", { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xfb, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f },
-          "000000000000", -5, std::numeric_limits<int>::max() },
-        { "starting like an XML block", { 'V', 'C', '2', '!', 12, 0, 0, 0, '<', 'a', '/', '>', 1, 0, 0, 0, 2, 0, 0, 0 },
-          "111110001111", 1, 2 },
+        { "signed range", { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xfb, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f }, "000000000000", -5, std::numeric_limits<int>::max() },
+        { "starting like an XML block", { 'V', 'C', '2', '!', 12, 0, 0, 0, '<', 'a', '/', '>', 1, 0, 0, 0, 2, 0, 0, 0 }, "111110001111", 1, 2 },
     };
 
     for (const auto& c : cases)

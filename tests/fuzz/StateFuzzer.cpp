@@ -25,7 +25,7 @@ namespace
 void printBlock (const char* name, const juce::MemoryBlock& block)
 {
     const auto text = block.getSize() > 8 ? juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8,
-                                                                     (int) block.getSize() - 8)
+                                                                    (int) block.getSize() - 8)
                                           : juce::String();
 
     std::fprintf (stderr, "%s (%d bytes), text after the header: %s\n", name, (int) block.getSize(), text.toRawUTF8());

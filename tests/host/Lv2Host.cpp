@@ -15,16 +15,16 @@
 
 namespace
 {
-    // Room for a few hundred events per block, far beyond what any case here sends or expects.
-    constexpr size_t atomBufferBytes = 64 * 1024;
+// Room for a few hundred events per block, far beyond what any case here sends or expects.
+constexpr size_t atomBufferBytes = 64 * 1024;
 
-    struct NodeDeleter
-    {
-        void operator() (LilvNode* node) const { lilv_node_free (node); }
-    };
+struct NodeDeleter
+{
+    void operator() (LilvNode* node) const { lilv_node_free (node); }
+};
 
-    using Node = std::unique_ptr<LilvNode, NodeDeleter>;
-}
+using Node = std::unique_ptr<LilvNode, NodeDeleter>;
+} // namespace
 
 //==============================================================================
 Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri)
@@ -336,8 +336,7 @@ bool Lv2Host::restoreStateProperty (const std::string& key, const std::string& v
 
     Property property { map (key.c_str()), map (LV2_ATOM__String), value };
 
-    const auto retrieve = [] (LV2_State_Handle handle, uint32_t wanted, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
-    {
+    const auto retrieve = [] (LV2_State_Handle handle, uint32_t wanted, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
         const auto& p = *static_cast<const Property*> (handle);
 
         if (wanted != p.key)
@@ -350,7 +349,8 @@ bool Lv2Host::restoreStateProperty (const std::string& key, const std::string& v
     };
 
     return stateInterface->restore (lilv_instance_get_handle (instance), retrieve, &property,
-                                    0, getFeatures()) == LV2_STATE_SUCCESS;
+                                    0, getFeatures())
+           == LV2_STATE_SUCCESS;
 }
 
 LilvState* Lv2Host::saveState()
@@ -358,8 +358,7 @@ LilvState* Lv2Host::saveState()
     if (instance == nullptr)
         return nullptr;
 
-    const auto getValue = [] (const char* symbol, void* userData, uint32_t* size, uint32_t* type) -> const void*
-    {
+    const auto getValue = [] (const char* symbol, void* userData, uint32_t* size, uint32_t* type) -> const void* {
         return static_cast<Lv2Host*> (userData)->getPortValue (symbol, size, type);
     };
 

@@ -30,7 +30,7 @@ class Lv2Host
 public:
     struct MidiEvent
     {
-        int64_t frame = 0;                 /**< within the block, or absolute where stated */
+        int64_t frame = 0; /**< within the block, or absolute where stated */
         std::vector<uint8_t> bytes;
 
         bool operator== (const MidiEvent& other) const { return frame == other.frame && bytes == other.bytes; }
@@ -41,10 +41,10 @@ public:
     */
     struct Position
     {
-        float speed = 1.0f;                /**< 0 stopped, 1 rolling */
+        float speed = 1.0f; /**< 0 stopped, 1 rolling */
         float beatsPerMinute = 120.0f;
         int64_t frame = 0;
-        std::optional<double> beat;        /**< quarter notes since the song start */
+        std::optional<double> beat; /**< quarter notes since the song start */
         int64_t bar = 0;
         float barBeat = 0.0f;
         float beatsPerBar = 4.0f;
@@ -97,7 +97,12 @@ public:
 private:
     struct QueuedEvent
     {
-        enum class Kind { midi, position, parameter };
+        enum class Kind
+        {
+            midi,
+            position,
+            parameter
+        };
 
         int64_t frame = 0;
         Kind kind = Kind::midi;
@@ -132,7 +137,7 @@ private:
     std::vector<LV2_Feature> features;
     std::vector<const LV2_Feature*> featureList;
 
-    std::vector<uint64_t> inputBuffer, outputBuffer;   // 64-bit words keep atoms aligned
+    std::vector<uint64_t> inputBuffer, outputBuffer; // 64-bit words keep atoms aligned
     std::vector<std::vector<float>> audioBuffers;
     std::vector<float> controlValues;
 

@@ -26,50 +26,50 @@ std::ostream& operator<< (std::ostream& os, const Lv2Host::MidiEvent& event)
 
 namespace
 {
-    using Event = Lv2Host::MidiEvent;
-    using Bytes = std::vector<uint8_t>;
+using Event = Lv2Host::MidiEvent;
+using Bytes = std::vector<uint8_t>;
 
-    constexpr double sampleRate = 44100.0;
-    constexpr int overlap = 88;   // 2 ms at 44.1 kHz: the old note ends this long after the new one starts
+constexpr double sampleRate = 44100.0;
+constexpr int overlap = 88; // 2 ms at 44.1 kHz: the old note ends this long after the new one starts
 
-    const std::string pluginUri = PITCHROVER_LV2_URI;
+const std::string pluginUri = PITCHROVER_LV2_URI;
 
-    Bytes noteOn (int note, int velocity = 100) { return { 0x90, (uint8_t) note, (uint8_t) velocity }; }
-    Bytes noteOff (int note)                    { return { 0x80, (uint8_t) note, 0 }; }
-    Bytes allNotesOff()                         { return { 0xb0, 123, 0 }; }
+Bytes noteOn (int note, int velocity = 100) { return { 0x90, (uint8_t) note, (uint8_t) velocity }; }
+Bytes noteOff (int note) { return { 0x80, (uint8_t) note, 0 }; }
+Bytes allNotesOff() { return { 0xb0, 123, 0 }; }
 
-    std::unique_ptr<Lv2Host> loadPlugin()
-    {
-        auto host = std::make_unique<Lv2Host> (PITCHROVER_LV2_BUNDLE, pluginUri);
-        return host->instantiate (sampleRate, 4096) ? std::move (host) : nullptr;
-    }
+std::unique_ptr<Lv2Host> loadPlugin()
+{
+    auto host = std::make_unique<Lv2Host> (PITCHROVER_LV2_BUNDLE, pluginUri);
+    return host->instantiate (sampleRate, 4096) ? std::move (host) : nullptr;
+}
 
-    /** JUCE's LV2 wrapper keeps the plug-in state as one atom:String property: the
+/** JUCE's LV2 wrapper keeps the plug-in state as one atom:String property: the
         processor's state block (magic "VC2!", the XML's length, the XML, a zero byte)
         in JUCE's own base-64 text.
     */
-    std::string makeStateString (const juce::String& xml)
-    {
-        juce::MemoryOutputStream block;
-        block.writeInt (0x21324356);
-        block.writeInt ((int) xml.getNumBytesAsUTF8());
-        block.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-        block.writeByte (0);
-        return block.getMemoryBlock().toBase64Encoding().toStdString();
-    }
-
-    bool enableAutoWalk (Lv2Host& host)
-    {
-        return host.restoreStateProperty (pluginUri + ":StateString",
-                                          makeStateString (R"(<?xml version="1.0" encoding="UTF-8"?>)"
-                                                           R"(<PitchRoverState autoWalkEnabled="1"/>)"));
-    }
-
-    std::string nodeText (const LilvNode* node)
-    {
-        return node == nullptr ? std::string() : lilv_node_as_string (node);
-    }
+std::string makeStateString (const juce::String& xml)
+{
+    juce::MemoryOutputStream block;
+    block.writeInt (0x21324356);
+    block.writeInt ((int) xml.getNumBytesAsUTF8());
+    block.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    block.writeByte (0);
+    return block.getMemoryBlock().toBase64Encoding().toStdString();
 }
+
+bool enableAutoWalk (Lv2Host& host)
+{
+    return host.restoreStateProperty (pluginUri + ":StateString",
+                                      makeStateString (R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                                                       R"(<PitchRoverState autoWalkEnabled="1"/>)"));
+}
+
+std::string nodeText (const LilvNode* node)
+{
+    return node == nullptr ? std::string() : lilv_node_as_string (node);
+}
+} // namespace
 
 //==============================================================================
 TEST (Lv2Bundle, LoadsUnderItsUriWithMidiInAndOut)
@@ -140,9 +140,9 @@ TEST (Lv2Bundle, ListsItsThreeParameters)
     };
 
     const std::map<std::string, ParameterInfo> expected {
-        { pluginUri + ":transpose",     { "Transpose",       -24.0f, 24.0f, 0.0f } },
-        { pluginUri + ":autoWalkSpeed", { "Auto Walk Speed",   0.0f,  5.0f, 3.0f } },
-        { pluginUri + ":autoWalkUnit",  { "Auto Walk Unit",    0.0f,  2.0f, 0.0f } },
+        { pluginUri + ":transpose", { "Transpose", -24.0f, 24.0f, 0.0f } },
+        { pluginUri + ":autoWalkSpeed", { "Auto Walk Speed", 0.0f, 5.0f, 3.0f } },
+        { pluginUri + ":autoWalkUnit", { "Auto Walk Unit", 0.0f, 2.0f, 0.0f } },
     };
 
     Lv2Host host (PITCHROVER_LV2_BUNDLE, pluginUri);
@@ -155,8 +155,7 @@ TEST (Lv2Bundle, ListsItsThreeParameters)
     auto* maximum = lilv_new_uri (world, LV2_CORE__maximum);
     auto* defaultValue = lilv_new_uri (world, LV2_CORE__default);
 
-    const auto number = [&] (const LilvNode* subject, const LilvNode* predicate)
-    {
+    const auto number = [&] (const LilvNode* subject, const LilvNode* predicate) {
         auto* node = lilv_world_get (world, subject, predicate, nullptr);
         const auto value = node != nullptr ? lilv_node_as_float (node) : std::nanf ("");
         lilv_node_free (node);
@@ -200,42 +199,42 @@ TEST (Lv2Bundle, ListsItsThreeParameters)
 //==============================================================================
 namespace
 {
-    struct Block
-    {
-        std::vector<Event> in;
-        std::optional<float> transpose;   // a patch:Set at the block start
-        std::vector<Event> expected;
-    };
+struct Block
+{
+    std::vector<Event> in;
+    std::optional<float> transpose; // a patch:Set at the block start
+    std::vector<Event> expected;
+};
 
-    struct WalkCase
-    {
-        const char* name;
-        std::vector<Block> blocks;
-    };
+struct WalkCase
+{
+    const char* name;
+    std::vector<Block> blocks;
+};
 
-    constexpr int walkBlockLength = 512;
+constexpr int walkBlockLength = 512;
 
-    // C major, playable range 48 ... 95, transpose 0: the plug-in's defaults.
-    const WalkCase walkCases[] = {
-        { "hold 60, press 62: the walk steps up and 60 ends 88 samples after 62 starts",
-          { { { { 10, noteOn (60) } },           {}, { { 10, noteOn (60) } } },
-            { { { 100, noteOn (62, 90) } },      {}, { { 100, noteOn (62, 90) }, { 100 + overlap, noteOff (60) } } } } },
+// C major, playable range 48 ... 95, transpose 0: the plug-in's defaults.
+const WalkCase walkCases[] = {
+    { "hold 60, press 62: the walk steps up and 60 ends 88 samples after 62 starts",
+      { { { { 10, noteOn (60) } }, {}, { { 10, noteOn (60) } } },
+        { { { 100, noteOn (62, 90) } }, {}, { { 100, noteOn (62, 90) }, { 100 + overlap, noteOff (60) } } } } },
 
-        { "a step near the block end ends the old note in the next block",
-          { { { { 0, noteOn (60) } },            {}, { { 0, noteOn (60) } } },
-            { { { 502, noteOn (62) } },          {}, { { 502, noteOn (62) } } },
-            { {},                                {}, { { 502 + overlap - walkBlockLength, noteOff (60) } } } } },
+    { "a step near the block end ends the old note in the next block",
+      { { { { 0, noteOn (60) } }, {}, { { 0, noteOn (60) } } },
+        { { { 502, noteOn (62) } }, {}, { { 502, noteOn (62) } } },
+        { {}, {}, { { 502 + overlap - walkBlockLength, noteOff (60) } } } } },
 
-        { "the key-snap chord C#2 F#2 makes the scale C# and F#",
-          { { { { 0, noteOn (37) }, { 0, noteOn (42) } },                     {}, {} },
-            { { { 5, noteOff (37) }, { 5, noteOff (42) }, { 10, noteOn (60) } }, {}, { { 10, noteOn (61) } } },
-            { { { 20, noteOn (62) } },                                         {}, { { 20, noteOn (66) }, { 20 + overlap, noteOff (61) } } } } },
+    { "the key-snap chord C#2 F#2 makes the scale C# and F#",
+      { { { { 0, noteOn (37) }, { 0, noteOn (42) } }, {}, {} },
+        { { { 5, noteOff (37) }, { 5, noteOff (42) }, { 10, noteOn (60) } }, {}, { { 10, noteOn (61) } } },
+        { { { 20, noteOn (62) } }, {}, { { 20, noteOn (66) }, { 20 + overlap, noteOff (61) } } } } },
 
-        { "a transpose change ends the line; the next key is a new anchor, transposed",
-          { { { { 0, noteOn (60) } },            {},    { { 0, noteOn (60) } } },
-            { { { 50, noteOn (62) } },           5.0f,  { { 0, noteOff (60) }, { 0, allNotesOff() }, { 50, noteOn (67) } } } } },
-    };
-}
+    { "a transpose change ends the line; the next key is a new anchor, transposed",
+      { { { { 0, noteOn (60) } }, {}, { { 0, noteOn (60) } } },
+        { { { 50, noteOn (62) } }, 5.0f, { { 0, noteOff (60) }, { 0, allNotesOff() }, { 50, noteOn (67) } } } } },
+};
+} // namespace
 
 TEST (Lv2Walk, PlaysThroughTheAtomPorts)
 {
@@ -264,8 +263,7 @@ TEST (Lv2Walk, PlaysThroughTheAtomPorts)
 TEST (Lv2State, TravelsThroughAHostProjectToASecondInstance)
 {
     // The Turtle text a host writes into its project for one plug-in's state.
-    const auto projectText = [] (Lv2Host& host)
-    {
+    const auto projectText = [] (Lv2Host& host) {
         std::string text;
 
         if (auto* state = host.saveState())
@@ -314,176 +312,176 @@ TEST (Lv2State, TravelsThroughAHostProjectToASecondInstance)
 //==============================================================================
 namespace
 {
-    /** The host's transport as it plays from frame 0 at beat 0: the tempo may change and the
+/** The host's transport as it plays from frame 0 at beat 0: the tempo may change and the
         play position may jump (a locate) at given moments. Moments are counted in frames
         played since the start; the song position (time:frame) jumps with a locate.
     */
-    class HostTimeline
+class HostTimeline
+{
+public:
+    explicit HostTimeline (double bpm) { segments.push_back ({ 0, 0, 0.0, bpm }); }
+
+    void changeTempo (int64_t played, double bpm)
     {
-    public:
-        explicit HostTimeline (double bpm) { segments.push_back ({ 0, 0, 0.0, bpm }); }
+        const auto now = at (played);
+        segments.push_back ({ played, now.songFrame, now.beat, bpm });
+    }
 
-        void changeTempo (int64_t played, double bpm)
-        {
-            const auto now = at (played);
-            segments.push_back ({ played, now.songFrame, now.beat, bpm });
-        }
+    /** A jump to a beat; the song frame is where that beat lies at the tempo then. */
+    void locate (int64_t played, double beat)
+    {
+        const auto bpm = at (played).bpm;
+        segments.push_back ({ played, (int64_t) std::llround (beat * 60.0 * sampleRate / bpm), beat, bpm });
+    }
 
-        /** A jump to a beat; the song frame is where that beat lies at the tempo then. */
-        void locate (int64_t played, double beat)
-        {
-            const auto bpm = at (played).bpm;
-            segments.push_back ({ played, (int64_t) std::llround (beat * 60.0 * sampleRate / bpm), beat, bpm });
-        }
-
-        struct Moment
-        {
-            int64_t songFrame;
-            double beat, bpm;
-        };
-
-        Moment at (int64_t played) const
-        {
-            const auto& s = segmentAt (played);
-            const auto elapsed = played - s.played;
-            return { s.songFrame + elapsed, s.beat + (double) elapsed * s.bpm / (60.0 * sampleRate), s.bpm };
-        }
-
-        bool changesAt (int64_t played) const
-        {
-            return std::any_of (segments.begin() + 1, segments.end(), [&] (const Segment& s) { return s.played == played; });
-        }
-
-        /** Where, in frames played, the transport passes each multiple of step (in beats). */
-        std::vector<double> gridCrossings (double step, int64_t length) const
-        {
-            std::vector<double> crossings;
-
-            for (size_t i = 0; i < segments.size(); ++i)
-            {
-                const auto& s = segments[i];
-                const auto end = i + 1 < segments.size() ? segments[i + 1].played : length;
-                const auto framesPerBeat = 60.0 * sampleRate / s.bpm;
-
-                for (auto line = (std::floor (s.beat / step) + 1.0) * step;; line += step)
-                {
-                    const auto played = (double) s.played + (line - s.beat) * framesPerBeat;
-
-                    if (played >= (double) end)
-                        break;
-
-                    crossings.push_back (played);
-                }
-            }
-
-            return crossings;
-        }
-
-    private:
-        struct Segment
-        {
-            int64_t played, songFrame;
-            double beat, bpm;
-        };
-
-        const Segment& segmentAt (int64_t played) const
-        {
-            const Segment* found = &segments.front();
-
-            for (const auto& segment : segments)
-                if (segment.played <= played)
-                    found = &segment;
-
-            return *found;
-        }
-
-        std::vector<Segment> segments;
+    struct Moment
+    {
+        int64_t songFrame;
+        double beat, bpm;
     };
 
-    /** What the host does in each block.
+    Moment at (int64_t played) const
+    {
+        const auto& s = segmentAt (played);
+        const auto elapsed = played - s.played;
+        return { s.songFrame + elapsed, s.beat + (double) elapsed * s.bpm / (60.0 * sampleRate), s.bpm };
+    }
+
+    bool changesAt (int64_t played) const
+    {
+        return std::any_of (segments.begin() + 1, segments.end(), [&] (const Segment& s) { return s.played == played; });
+    }
+
+    /** Where, in frames played, the transport passes each multiple of step (in beats). */
+    std::vector<double> gridCrossings (double step, int64_t length) const
+    {
+        std::vector<double> crossings;
+
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const auto& s = segments[i];
+            const auto end = i + 1 < segments.size() ? segments[i + 1].played : length;
+            const auto framesPerBeat = 60.0 * sampleRate / s.bpm;
+
+            for (auto line = (std::floor (s.beat / step) + 1.0) * step;; line += step)
+            {
+                const auto played = (double) s.played + (line - s.beat) * framesPerBeat;
+
+                if (played >= (double) end)
+                    break;
+
+                crossings.push_back (played);
+            }
+        }
+
+        return crossings;
+    }
+
+private:
+    struct Segment
+    {
+        int64_t played, songFrame;
+        double beat, bpm;
+    };
+
+    const Segment& segmentAt (int64_t played) const
+    {
+        const Segment* found = &segments.front();
+
+        for (const auto& segment : segments)
+            if (segment.played <= played)
+                found = &segment;
+
+        return *found;
+    }
+
+    std::vector<Segment> segments;
+};
+
+/** What the host does in each block.
 
         Like Ardour 7, it sends time:Position only when it judges the transport changed: at
         roll start, on a locate, when the tempo changes, and re-sent once per beat. With
         sendBeat false it also leaves out time:beat, as Ardour does; bar and beat-in-bar, the
         time signature, the tempo and the frame always go out.
     */
-    struct Transport
-    {
-        HostTimeline timeline;
-        bool sendBeat;
-        int blockLength;
-        int64_t length;   // frames to play
-    };
+struct Transport
+{
+    HostTimeline timeline;
+    bool sendBeat;
+    int blockLength;
+    int64_t length; // frames to play
+};
 
-    /** Plays the transport from its start with the keys given at frames played; returns the
+/** Plays the transport from its start with the keys given at frames played; returns the
         plug-in's MIDI, its frames counted the same way.
     */
-    std::vector<Event> play (Lv2Host& host, const Transport& transport, const std::vector<Event>& keys)
+std::vector<Event> play (Lv2Host& host, const Transport& transport, const std::vector<Event>& keys)
+{
+    std::vector<Event> out;
+    auto lastBeatSent = -1.0;
+
+    for (int64_t start = 0; start + transport.blockLength <= transport.length; start += transport.blockLength)
     {
-        std::vector<Event> out;
-        auto lastBeatSent = -1.0;
+        const auto now = transport.timeline.at (start);
 
-        for (int64_t start = 0; start + transport.blockLength <= transport.length; start += transport.blockLength)
+        if (start == 0 || transport.timeline.changesAt (start) || std::floor (now.beat) != std::floor (lastBeatSent))
         {
-            const auto now = transport.timeline.at (start);
+            Lv2Host::Position position;
+            position.frame = now.songFrame;
+            position.beatsPerMinute = (float) now.bpm;
+            position.bar = (int64_t) std::floor (now.beat / 4.0);
+            position.barBeat = (float) (now.beat - 4.0 * (double) position.bar);
 
-            if (start == 0 || transport.timeline.changesAt (start) || std::floor (now.beat) != std::floor (lastBeatSent))
-            {
-                Lv2Host::Position position;
-                position.frame = now.songFrame;
-                position.beatsPerMinute = (float) now.bpm;
-                position.bar = (int64_t) std::floor (now.beat / 4.0);
-                position.barBeat = (float) (now.beat - 4.0 * (double) position.bar);
+            if (transport.sendBeat)
+                position.beat = now.beat;
 
-                if (transport.sendBeat)
-                    position.beat = now.beat;
-
-                host.sendPosition (0, position);
-                lastBeatSent = now.beat;
-            }
-
-            for (const auto& key : keys)
-                if (key.frame >= start && key.frame < start + transport.blockLength)
-                    host.sendMidi (key.frame - start, key.bytes);
-
-            for (auto event : host.run (transport.blockLength))
-            {
-                event.frame += start;
-                out.push_back (std::move (event));
-            }
+            host.sendPosition (0, position);
+            lastBeatSent = now.beat;
         }
 
-        return out;
+        for (const auto& key : keys)
+            if (key.frame >= start && key.frame < start + transport.blockLength)
+                host.sendMidi (key.frame - start, key.bytes);
+
+        for (auto event : host.run (transport.blockLength))
+        {
+            event.frame += start;
+            out.push_back (std::move (event));
+        }
     }
 
-    struct TransportCase
-    {
-        const char* name;
-        bool sendBeat;
-        int blockLength;
-    };
+    return out;
+}
 
-    const TransportCase transportCases[] = {
-        { "as Ardour: no time:beat, 64-sample blocks", false, 64 },
-        { "with time:beat, 64-sample blocks",          true,  64 },
-        { "no time:beat, 1000-sample blocks",          false, 1000 },
-    };
+struct TransportCase
+{
+    const char* name;
+    bool sendBeat;
+    int blockLength;
+};
 
-    /** 120 bpm; after about two beats a locate back to beat 0.8, after about four more the
+const TransportCase transportCases[] = {
+    { "as Ardour: no time:beat, 64-sample blocks", false, 64 },
+    { "with time:beat, 64-sample blocks", true, 64 },
+    { "no time:beat, 1000-sample blocks", false, 1000 },
+};
+
+/** 120 bpm; after about two beats a locate back to beat 0.8, after about four more the
         tempo changes to 90 bpm, both on block boundaries. Without time:beat the plug-in works
         the beat out from the song frame, which is exact only while the tempo has been constant
         since the song start, so the locate comes before the tempo change.
     */
-    Transport makeTransport (const TransportCase& c, double seconds)
-    {
-        const auto onBlock = [&] (double frames) { return (int64_t) c.blockLength * std::llround (frames / c.blockLength); };
+Transport makeTransport (const TransportCase& c, double seconds)
+{
+    const auto onBlock = [&] (double frames) { return (int64_t) c.blockLength * std::llround (frames / c.blockLength); };
 
-        HostTimeline timeline (120.0);
-        timeline.locate (onBlock (44100.0), 0.8);
-        timeline.changeTempo (onBlock (132300.0), 90.0);
-        return { timeline, c.sendBeat, c.blockLength, (int64_t) (seconds * sampleRate) };
-    }
+    HostTimeline timeline (120.0);
+    timeline.locate (onBlock (44100.0), 0.8);
+    timeline.changeTempo (onBlock (132300.0), 90.0);
+    return { timeline, c.sendBeat, c.blockLength, (int64_t) (seconds * sampleRate) };
 }
+} // namespace
 
 TEST (Lv2Transport, HeldAnchorSurvivesResentPositionsLocatesAndATempoChange)
 {
@@ -504,7 +502,7 @@ TEST (Lv2Transport, HeldAnchorSurvivesResentPositionsLocatesAndATempoChange)
         const auto out = play (*host, transport, { { 0, noteOn (60) }, { walkFrame, noteOn (62) } });
 
         const std::vector<Event> expected {
-            { 0, allNotesOff() },   // the roll start resets the line before the anchor arrives
+            { 0, allNotesOff() }, // the roll start resets the line before the anchor arrives
             { 0, noteOn (60) },
             { walkFrame, noteOn (62) },
             { walkFrame + overlap, noteOff (60) },
@@ -516,7 +514,7 @@ TEST (Lv2Transport, HeldAnchorSurvivesResentPositionsLocatesAndATempoChange)
 
 TEST (Lv2Transport, AutoWalkTicksStayOnTheHostsBeatGrid)
 {
-    constexpr double eighth = 0.5;   // the default auto-walk step: an 8th, in quarter notes
+    constexpr double eighth = 0.5; // the default auto-walk step: an 8th, in quarter notes
 
     for (const auto& c : transportCases)
     {

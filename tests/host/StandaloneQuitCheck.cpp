@@ -24,125 +24,125 @@
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-    int fail (const char* message)
+int fail (const char* message)
+{
+    std::fprintf (stderr, "FAIL: %s\n", message);
+    return 1;
+}
+
+std::optional<long> readPid (Display* display, Window window, Atom pidAtom)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+
+    std::optional<long> pid;
+
+    if (XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL,
+                            &type, &format, &count, &remaining, &data)
+            == Success
+        && data != nullptr && type == XA_CARDINAL && format == 32 && count == 1)
     {
-        std::fprintf (stderr, "FAIL: %s\n", message);
-        return 1;
+        pid = *reinterpret_cast<long*> (data);
     }
 
-    std::optional<long> readPid (Display* display, Window window, Atom pidAtom)
+    if (data != nullptr)
+        XFree (data);
+
+    return pid;
+}
+
+std::string readTitle (Display* display, Window window)
+{
+    // JUCE writes WM_NAME as UTF8_STRING, which XFetchName does not read.
+    XTextProperty name {};
+    std::string title;
+
+    if (XGetWMName (display, window, &name) != 0 && name.value != nullptr)
     {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
+        if (name.format == 8)
+            title.assign (reinterpret_cast<const char*> (name.value), name.nitems);
 
-        std::optional<long> pid;
-
-        if (XGetWindowProperty (display, window, pidAtom, 0, 1, False, XA_CARDINAL,
-                                &type, &format, &count, &remaining, &data) == Success
-            && data != nullptr && type == XA_CARDINAL && format == 32 && count == 1)
-        {
-            pid = *reinterpret_cast<long*> (data);
-        }
-
-        if (data != nullptr)
-            XFree (data);
-
-        return pid;
+        XFree (name.value);
     }
 
-    std::string readTitle (Display* display, Window window)
-    {
-        // JUCE writes WM_NAME as UTF8_STRING, which XFetchName does not read.
-        XTextProperty name {};
-        std::string title;
+    return title;
+}
 
-        if (XGetWMName (display, window, &name) != 0 && name.value != nullptr)
-        {
-            if (name.format == 8)
-                title.assign (reinterpret_cast<const char*> (name.value), name.nitems);
-
-            XFree (name.value);
-        }
-
-        return title;
-    }
-
-    /** The app's shown top-level window with the given title, searched two levels deep so
+/** The app's shown top-level window with the given title, searched two levels deep so
         that a window manager's frame around it does not hide it.
     */
-    Window findAppWindow (Display* display, pid_t app, const std::string& title, Atom pidAtom)
-    {
-        std::vector<Window> candidates;
-        const auto addChildren = [&] (Window parent)
+Window findAppWindow (Display* display, pid_t app, const std::string& title, Atom pidAtom)
+{
+    std::vector<Window> candidates;
+    const auto addChildren = [&] (Window parent) {
+        Window root = 0, parentOfParent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) != 0 && children != nullptr)
         {
-            Window root = 0, parentOfParent = 0, *children = nullptr;
-            unsigned int count = 0;
-
-            if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) != 0 && children != nullptr)
-            {
-                candidates.insert (candidates.end(), children, children + count);
-                XFree (children);
-            }
-        };
-
-        addChildren (DefaultRootWindow (display));
-        const auto topLevel = candidates.size();
-
-        for (size_t i = 0; i < topLevel; ++i)
-            addChildren (candidates[i]);
-
-        for (auto window : candidates)
-        {
-            XWindowAttributes attributes;
-
-            if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
-                continue;
-
-            if (readPid (display, window, pidAtom) == std::optional<long> (app) && readTitle (display, window) == title)
-                return window;
+            candidates.insert (candidates.end(), children, children + count);
+            XFree (children);
         }
+    };
 
-        return None;
+    addChildren (DefaultRootWindow (display));
+    const auto topLevel = candidates.size();
+
+    for (size_t i = 0; i < topLevel; ++i)
+        addChildren (candidates[i]);
+
+    for (auto window : candidates)
+    {
+        XWindowAttributes attributes;
+
+        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        if (readPid (display, window, pidAtom) == std::optional<long> (app) && readTitle (display, window) == title)
+            return window;
     }
 
-    bool advertisesDelete (Display* display, Window window, Atom deleteWindow)
+    return None;
+}
+
+bool advertisesDelete (Display* display, Window window, Atom deleteWindow)
+{
+    Atom* protocols = nullptr;
+    int count = 0;
+    auto found = false;
+
+    if (XGetWMProtocols (display, window, &protocols, &count) != 0)
     {
-        Atom* protocols = nullptr;
-        int count = 0;
-        auto found = false;
+        for (int i = 0; i < count; ++i)
+            found = found || protocols[i] == deleteWindow;
 
-        if (XGetWMProtocols (display, window, &protocols, &count) != 0)
-        {
-            for (int i = 0; i < count; ++i)
-                found = found || protocols[i] == deleteWindow;
-
-            XFree (protocols);
-        }
-
-        return found;
+        XFree (protocols);
     }
 
-    std::optional<int> exitStatusWithin (pid_t app, Clock::time_point deadline)
+    return found;
+}
+
+std::optional<int> exitStatusWithin (pid_t app, Clock::time_point deadline)
+{
+    for (;;)
     {
-        for (;;)
-        {
-            int status = 0;
-            const auto result = waitpid (app, &status, WNOHANG);
+        int status = 0;
+        const auto result = waitpid (app, &status, WNOHANG);
 
-            if (result == app)
-                return status;
+        if (result == app)
+            return status;
 
-            if (result < 0 || Clock::now() > deadline)
-                return std::nullopt;
+        if (result < 0 || Clock::now() > deadline)
+            return std::nullopt;
 
-            std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
 }
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -179,8 +179,7 @@ int main (int argc, char** argv)
         _exit (127);
     }
 
-    const auto stop = [&] (const char* message)
-    {
+    const auto stop = [&] (const char* message) {
         kill (app, SIGKILL);
         waitpid (app, nullptr, 0);
         XCloseDisplay (display);

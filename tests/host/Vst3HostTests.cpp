@@ -6,95 +6,95 @@
 
 namespace
 {
-    constexpr double sampleRate = 44100.0;
-    constexpr int blockLength = 512;
-    constexpr int overlap = 88;   // 2 ms at 44.1 kHz: the old note ends this long after the new one starts
+constexpr double sampleRate = 44100.0;
+constexpr int blockLength = 512;
+constexpr int overlap = 88; // 2 ms at 44.1 kHz: the old note ends this long after the new one starts
 
-    /** JUCE's GUI side (message manager, desktop) for the whole run; gtest's main thread is
+/** JUCE's GUI side (message manager, desktop) for the whole run; gtest's main thread is
         its message thread, as a host's main thread is.
     */
-    class JuceEnvironment : public ::testing::Environment
-    {
-    public:
-        void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-        void TearDown() override { juce.reset(); }
+class JuceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { juce.reset(); }
 
-    private:
-        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
-    };
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+};
 
-    [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+[[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
 
-    const juce::File bundle { PITCHROVER_VST3_BUNDLE };
+const juce::File bundle { PITCHROVER_VST3_BUNDLE };
 
-    std::unique_ptr<juce::PluginDescription> describePlugin()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
+std::unique_ptr<juce::PluginDescription> describePlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
 
-        if (found.size() != 1)
-            return nullptr;
-
-        return std::make_unique<juce::PluginDescription> (*found.getFirst());
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
-    {
-        const auto description = describePlugin();
-
-        if (description == nullptr)
-            return nullptr;
-
-        juce::VST3PluginFormat format;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*description, sampleRate, blockLength, error);
-
-        if (instance != nullptr)
-            instance->prepareToPlay (sampleRate, blockLength);
-
-        return instance;
-    }
-
-    std::string at (int sample, const juce::MidiMessage& message)
-    {
-        return "@" + std::to_string (sample) + " "
-               + juce::String::toHexString (message.getRawData(), message.getRawDataSize()).toStdString();
-    }
-
-    /** Runs one block with the given events and returns the plug-in's MIDI, as "@sample bytes". */
-    std::vector<std::string> play (juce::AudioPluginInstance& plugin, const std::vector<std::pair<int, juce::MidiMessage>>& events)
-    {
-        juce::AudioBuffer<float> audio (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
-                                        blockLength);
-        audio.clear();
-
-        juce::MidiBuffer midi;
-
-        for (const auto& [sample, message] : events)
-            midi.addEvent (message, sample);
-
-        plugin.processBlock (audio, midi);
-
-        std::vector<std::string> out;
-
-        for (const auto metadata : midi)
-            out.push_back (at (metadata.samplePosition, metadata.getMessage()));
-
-        return out;
-    }
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
-    {
-        for (auto* parameter : plugin.getParameters())
-            if (parameter->getName (100) == name)
-                return parameter;
-
+    if (found.size() != 1)
         return nullptr;
-    }
 
-    using juce::MidiMessage;
+    return std::make_unique<juce::PluginDescription> (*found.getFirst());
 }
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    const auto description = describePlugin();
+
+    if (description == nullptr)
+        return nullptr;
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, sampleRate, blockLength, error);
+
+    if (instance != nullptr)
+        instance->prepareToPlay (sampleRate, blockLength);
+
+    return instance;
+}
+
+std::string at (int sample, const juce::MidiMessage& message)
+{
+    return "@" + std::to_string (sample) + " "
+           + juce::String::toHexString (message.getRawData(), message.getRawDataSize()).toStdString();
+}
+
+/** Runs one block with the given events and returns the plug-in's MIDI, as "@sample bytes". */
+std::vector<std::string> play (juce::AudioPluginInstance& plugin, const std::vector<std::pair<int, juce::MidiMessage>>& events)
+{
+    juce::AudioBuffer<float> audio (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                    blockLength);
+    audio.clear();
+
+    juce::MidiBuffer midi;
+
+    for (const auto& [sample, message] : events)
+        midi.addEvent (message, sample);
+
+    plugin.processBlock (audio, midi);
+
+    std::vector<std::string> out;
+
+    for (const auto metadata : midi)
+        out.push_back (at (metadata.samplePosition, metadata.getMessage()));
+
+    return out;
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+
+    return nullptr;
+}
+
+using juce::MidiMessage;
+} // namespace
 
 //==============================================================================
 TEST (Vst3Plugin, DescribesItselfAsPitchRoverByLarkfieldAudio)
@@ -126,12 +126,9 @@ TEST (Vst3Plugin, ParametersShowTheirValuesAsText)
     };
 
     const ParameterCase cases[] = {
-        { "Transpose", "st", -24, 24, 0,
-          { { 5, "+5" }, { 0, "0" }, { -3, "-3" }, { 24, "+24" }, { -24, "-24" } } },
-        { "Auto Walk Speed", "", 0, 5, 3,
-          { { 0, "Whole" }, { 1, "Half" }, { 2, "Quarter" }, { 3, "8th" }, { 4, "16th" }, { 5, "32nd" } } },
-        { "Auto Walk Unit", "", 0, 2, 0,
-          { { 0, "Straight" }, { 1, "Dotted" }, { 2, "Triplet" } } },
+        { "Transpose", "st", -24, 24, 0, { { 5, "+5" }, { 0, "0" }, { -3, "-3" }, { 24, "+24" }, { -24, "-24" } } },
+        { "Auto Walk Speed", "", 0, 5, 3, { { 0, "Whole" }, { 1, "Half" }, { 2, "Quarter" }, { 3, "8th" }, { 4, "16th" }, { 5, "32nd" } } },
+        { "Auto Walk Unit", "", 0, 2, 0, { { 0, "Straight" }, { 1, "Dotted" }, { 2, "Triplet" } } },
     };
 
     const auto plugin = loadPlugin();
@@ -193,7 +190,7 @@ TEST (Vst3Plugin, StateMovesToASecondInstance)
     ASSERT_NE (transpose, nullptr);
     transpose->setValueNotifyingHost (transpose->getValueForText ("+5"));
     ASSERT_EQ (transpose->getCurrentValueAsText(), "+5");
-    play (*first, {});   // a hosted VST3 takes parameter changes with its next block
+    play (*first, {}); // a hosted VST3 takes parameter changes with its next block
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
