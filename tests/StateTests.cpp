@@ -375,8 +375,8 @@ TEST (SavedState, EachAttributeTextReadsToItsValueOrFallback)
         { "keySnapVelocity with 13 numbers", attribute ("keySnapVelocity", "1,2,3,4,5,6,7,8,9,10,11,12,13"),
           [] (Snapshot& s) { s.velocities = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }; } },
 
-        { "keySnapStart not a number", attribute ("keySnapStart", "abc"), [] (Snapshot& s) { s.keySnapStart = 0; } },
-        { "keySnapStart empty", attribute ("keySnapStart", ""), [] (Snapshot& s) { s.keySnapStart = 0; } },
+        { "keySnapStart not a number: as if missing", attribute ("keySnapStart", "abc"), [] (Snapshot& s) { s.keySnapStart = 48; } },
+        { "keySnapStart empty: as if missing", attribute ("keySnapStart", ""), [] (Snapshot& s) { s.keySnapStart = 48; } },
         { "keySnapStart blanks before, text after", attribute ("keySnapStart", "  -12xyz"),
           [] (Snapshot& s) { s.keySnapStart = -12; } },
         { "keySnapStart above the int range", attribute ("keySnapStart", "99999999999"),
@@ -388,7 +388,7 @@ TEST (SavedState, EachAttributeTextReadsToItsValueOrFallback)
         { "keySnapEnd in hexadecimal", attribute ("keySnapEnd", "0x7f"), [] (Snapshot& s) { s.keySnapEnd = 0; } },
         { "releaseMode with a plus sign", attribute ("releaseMode", "+0"), [] (Snapshot& s) { s.releaseMode = 0; } },
         { "releaseMode not limited", attribute ("releaseMode", "7"), [] (Snapshot& s) { s.releaseMode = 7; } },
-        { "transposeMidiCC empty", attribute ("transposeMidiCC", ""), [] (Snapshot& s) { s.transposeMidiCC = 0; } },
+        { "transposeMidiCC empty: as if missing, not bank select", attribute ("transposeMidiCC", ""), [] (Snapshot& s) { s.transposeMidiCC = -1; } },
         { "transposeMidiCC not limited", attribute ("transposeMidiCC", "128"),
           [] (Snapshot& s) { s.transposeMidiCC = 128; } },
 
@@ -444,7 +444,8 @@ TEST (SavedState, EachAttributeTextReadsToItsValueOrFallback)
           [] (Snapshot& s) { s.transpose = 0; s.autoWalkSpeed = 3; s.autoWalkUnit = 2; } },
     };
 
-    // The rate of older versions, limited to 0 … 9.
+    // The rate of older versions, limited to 0 … 9; one that holds no number changes nothing
+    // (the parameters keep the project's speed 5 and unit 2).
     const std::vector<std::tuple<std::string, int, int>> rates {
         { "0", 0, 0 },
         { "1", 1, 0 },
@@ -458,8 +459,9 @@ TEST (SavedState, EachAttributeTextReadsToItsValueOrFallback)
         { "9", 5, 0 },
         { "42", 5, 0 },
         { "-3", 0, 0 },
-        { "x", 0, 0 },
-        { "", 0, 0 },
+        { "x", 5, 2 },
+        { "", 5, 2 },
+        { " 7", 4, 0 },
     };
 
     for (const auto& [text, speed, unit] : rates)

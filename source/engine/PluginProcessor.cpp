@@ -1289,11 +1289,13 @@ void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
         const auto tokens = juce::StringArray::fromTokens (text, ",", "");
 
         for (int i = 0; i < juce::jmin (tokens.size(), (int) keySnapVelocity.size()); ++i)
-            keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, parseInteger (tokens[i]));
+            keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, parseInteger (tokens[i]).value_or (0));
     }
 
     const auto readInt = [&xml] (const char* name, int fallback) {
-        return xml.hasAttribute (name) ? parseInteger (xml.getStringAttribute (name)) : fallback;
+        // An attribute that holds no number counts as missing: an empty transposeMidiCC must not
+        // make bank select drive the transpose.
+        return parseInteger (xml.getStringAttribute (name)).value_or (fallback);
     };
 
     const auto readBool = [&xml] (const char* name, bool fallback) { return xml.getBoolAttribute (name, fallback); };
@@ -1328,13 +1330,13 @@ void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
         }
     }
 
-    if (xml.hasAttribute ("autoWalkRate"))
+    if (const auto oldRate = parseInteger (xml.getStringAttribute ("autoWalkRate")))
     {
         // Older versions had one rate control where there are now a speed and a unit.
         static constexpr int oldToSpeed[] { 0, 1, 1, 2, 2, 3, 3, 4, 4, 5 };
         static constexpr int oldToUnit[] { 0, 0, 2, 0, 2, 0, 2, 0, 2, 0 };
 
-        const auto rate = (size_t) juce::jlimit (0, 9, readInt ("autoWalkRate", 0));
+        const auto rate = (size_t) juce::jlimit (0, 9, *oldRate);
         setParameterIfChanged (autoWalkSpeedParam, oldToSpeed[rate]);
         setParameterIfChanged (autoWalkUnitParam, oldToUnit[rate]);
     }
@@ -1379,15 +1381,18 @@ void PluginProcessor::applyLegacyState (const juce::uint8* bytes)
     overlapNotes = true;
 }
 
-int PluginProcessor::parseInteger (const juce::String& text) noexcept
+std::optional<int> PluginProcessor::parseInteger (const juce::String& text) noexcept
 {
     // Like atoi, but a number too large for an int stops at the nearest limit instead of
-    // wrapping round.
+    // wrapping round, and text that starts with no number at all gives none.
     auto p = text.getCharPointer().findEndOfWhitespace();
     const auto negative = *p == '-';
 
     if (*p == '-' || *p == '+')
         ++p;
+
+    if (! (*p >= '0' && *p <= '9'))
+        return std::nullopt;
 
     juce::int64 value = 0;
 

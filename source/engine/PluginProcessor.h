@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 //==============================================================================
@@ -277,7 +278,7 @@ private:
 
     static std::unique_ptr<juce::XmlElement> parseStateXml (const void* data, int sizeInBytes);
     static bool isPlainStateText (const juce::String& text);
-    static int parseInteger (const juce::String& text) noexcept;
+    static std::optional<int> parseInteger (const juce::String& text) noexcept;
     void applyStateXml (const juce::XmlElement& xml);
     void replaceParameterState (const juce::XmlElement& xml);
     void applyLegacyState (const juce::uint8* bytes);
