@@ -14,10 +14,10 @@
 namespace EmbeddedResources
 {
 /** Returns the bytes of the resource whose original file name is exactly `originalFileName`
-        (letter case included) and sets `dataSizeInBytes` to their size.
+    (letter case included) and sets `dataSizeInBytes` to their size.
 
-        When no resource has that name, returns nullptr and sets `dataSizeInBytes` to 0. The
-        bytes live for the whole run of the program and must not be freed.
-    */
+    When no resource has that name, returns nullptr and sets `dataSizeInBytes` to 0. The bytes
+    live for the whole run of the program and must not be freed.
+*/
 const char* getResourceByFileName (const juce::String& originalFileName, int& dataSizeInBytes);
 } // namespace EmbeddedResources
