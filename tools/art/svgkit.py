@@ -63,8 +63,10 @@ class Frame:
     def add(self, element):
         self.body.append(element)
 
-    def path(self, d, fill="none", opacity=1.0, stroke=None, strokeWidth=1.0, strokeOpacity=1.0, extra=""):
-        attributes = [f'd="{d}"', f'fill="{fill}"']
+    @staticmethod
+    def paint(fill, opacity, stroke, strokeWidth, strokeOpacity):
+        """The fill and stroke attributes that every shape writes the same way."""
+        attributes = [f'fill="{fill}"']
 
         if opacity < 1.0:
             attributes.append(f'fill-opacity="{n(opacity)}"')
@@ -74,6 +76,11 @@ class Frame:
 
             if strokeOpacity < 1.0:
                 attributes.append(f'stroke-opacity="{n(strokeOpacity)}"')
+
+        return attributes
+
+    def path(self, d, fill="none", opacity=1.0, stroke=None, strokeWidth=1.0, strokeOpacity=1.0, extra=""):
+        attributes = [f'd="{d}"'] + self.paint(fill, opacity, stroke, strokeWidth, strokeOpacity)
 
         if extra:
             attributes.append(extra)
@@ -87,16 +94,7 @@ class Frame:
         if radius > 0:
             attributes.append(f'rx="{n(radius)}"')
 
-        attributes.append(f'fill="{fill}"')
-
-        if opacity < 1.0:
-            attributes.append(f'fill-opacity="{n(opacity)}"')
-
-        if stroke:
-            attributes.append(f'stroke="{stroke}" stroke-width="{n(strokeWidth)}"')
-
-            if strokeOpacity < 1.0:
-                attributes.append(f'stroke-opacity="{n(strokeOpacity)}"')
+        attributes += self.paint(fill, opacity, stroke, strokeWidth, strokeOpacity)
 
         self.add(f'<rect {" ".join(attributes)}/>')
 
