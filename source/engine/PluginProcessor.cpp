@@ -694,6 +694,17 @@ void PluginProcessor::pressWalkKey (int note, int key, int velocity, int channel
         continueAutoWalkAfterManualStep (steps, velocity, channel, output, sample);
 }
 
+void PluginProcessor::letGoOfKey (int key)
+{
+    // A key pressed twice without a release is listed twice in the press order; one release
+    // takes its first entry.
+    heldKeys.erase (key);
+    activeKeys.erase (key);
+
+    if (const auto it = std::find (heldKeyOrder.begin(), heldKeyOrder.end(), key); it != heldKeyOrder.end())
+        heldKeyOrder.erase (it);
+}
+
 int PluginProcessor::oldestHeldKey() const noexcept
 {
     for (auto key : heldKeyOrder)
@@ -722,16 +733,12 @@ void PluginProcessor::releasePlayableKey (int note, int key, int sample)
 
     const auto transpose = key - note;
 
-    heldKeys.erase (key);
-    activeKeys.erase (key);
-
-    if (const auto it = std::find (heldKeyOrder.begin(), heldKeyOrder.end(), key); it != heldKeyOrder.end())
-        heldKeyOrder.erase (it);
+    letGoOfKey (key);
 
     const auto keysLeft = heldKeys.size();
 
     // With no key left down nothing may go on sounding, whichever key started the note.
-    const auto release = keysLeft == 0 || (releaseMode != 0 ? key == soundingKey : false);
+    const auto release = keysLeft == 0 || (releaseMode != 0 && key == soundingKey);
 
     if (key == anchorKey && keysLeft > 0)
     {
@@ -769,11 +776,7 @@ void PluginProcessor::releasePedal (int sample)
     const auto key = pedalHeldNote + transpose;
     pedalHeldNote = -1;
 
-    heldKeys.erase (key);
-    activeKeys.erase (key);
-
-    if (const auto it = std::find (heldKeyOrder.begin(), heldKeyOrder.end(), key); it != heldKeyOrder.end())
-        heldKeyOrder.erase (it);
+    letGoOfKey (key);
 
     // The pedal hands the anchor to the key pressed last, the one the player is on now.
     if (! heldKeys.isEmpty())

@@ -243,6 +243,7 @@ private:
     void releasePlayableKey (int note, int key, int sample);
     void releasePedal (int sample);
     void forgetHeldKeys();
+    void letGoOfKey (int key);
 
     int countScaleSteps (int note, int key) const noexcept;
     int walkScaleSteps (int position, int steps) const noexcept;
