@@ -1,0 +1,8 @@
+#include "FigmaElement.h"
+
+FigmaElement::FigmaElement()
+{
+    setPaintingIsUnclipped (true);
+}
+
+FigmaElement::~FigmaElement() = default;

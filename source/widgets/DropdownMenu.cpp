@@ -1,0 +1,7 @@
+#include "DropdownMenu.h"
+
+DropdownMenu::Theme& DropdownMenu::getSharedTheme()
+{
+    static Theme theme;
+    return theme;
+}
