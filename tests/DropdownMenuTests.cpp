@@ -77,8 +77,10 @@ struct Choice
 };
 
 // Sees every mouse event on the desktop, so a test knows when the display's pointer has arrived.
+// Entering another window without moving on brings an enter but no move, so both count.
 struct PointerTracker : public juce::MouseListener
 {
+    void mouseEnter (const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
     void mouseMove (const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
     void mouseDrag (const juce::MouseEvent& e) override { last = e.getScreenPosition(); }
     void mouseUp (const juce::MouseEvent&) override { ++releases; }
@@ -389,6 +391,20 @@ TEST_F (DropdownMenuTest, WithoutAParentTheMenuOpensInAWindowOfItsOwn)
         m.dismiss();
         ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
     }
+}
+
+TEST_F (DropdownMenuTest, WithoutAParentASubMenuOpensBesideTheMenuInAWindowOfItsOwn)
+{
+    auto& m = show (mixedRows());
+    movePointer (rowCentre (m, 4));
+    auto* sub = m.getOpenSubmenu();
+    ASSERT_NE (sub, nullptr);
+    EXPECT_TRUE (sub->isOnDesktop());
+    EXPECT_EQ (sub->getScreenBounds().reduced (8).getX(), m.getScreenBounds().reduced (8).getRight());
+
+    click (rowCentre (*sub, 2));
+    ASSERT_EQ (choices.size(), 1u);
+    EXPECT_EQ (choices[0].id, 12);
 }
 
 TEST_F (DropdownMenuTest, SubMenusOpenToTheRightOrWithoutRoomToTheLeft)

@@ -29,6 +29,7 @@ DropdownMenu::DropdownMenu()
 
 DropdownMenu::~DropdownMenu()
 {
+    menuIsOpen = false;
     closeSubmenu();
     removeKeyListener (this);
 }
@@ -183,9 +184,16 @@ void DropdownMenu::showAt (juce::Point<int> position, const std::vector<Item>& i
     auto h = visibleHeight + 2 * m + 2 * pad;
     const auto gap = scaled (2.0f);
 
-    if (isSubmenu)
+    auto& root = getRootMenu();
+
+    if (isSubmenu && root.isOnDesktop())
     {
-        auto& root = getRootMenu();
+        // A root menu in a window of its own has no room for a sub-menu inside it: the sub-menu
+        // gets a window of its own beside it.
+        openOnDesktop ({ position.x - m, position.y - m + gap, w, h });
+    }
+    else if (isSubmenu)
+    {
         const auto pos = root.getLocalPoint (nullptr, position);
         auto x = pos.x - m;
         auto y = pos.y - m + gap;
@@ -209,12 +217,7 @@ void DropdownMenu::showAt (juce::Point<int> position, const std::vector<Item>& i
     }
     else if (parent == nullptr)
     {
-        const auto y = opensUpward ? position.y + m - gap - h : position.y + gap - m;
-        panelBounds = { 0, 0, w, h };
-        setBounds (position.x - m, y, w, h);
-        addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        setVisible (true);
-        toFront (false);
+        openOnDesktop ({ position.x - m, opensUpward ? position.y + m - gap - h : position.y + gap - m, w, h });
     }
     else
     {
@@ -285,6 +288,15 @@ void DropdownMenu::showAt (juce::Point<int> position, const std::vector<Item>& i
             startTimer (tickMs);
         }
     }
+}
+
+void DropdownMenu::openOnDesktop (juce::Rectangle<int> screenBounds)
+{
+    panelBounds = screenBounds.withZeroOrigin();
+    setBounds (screenBounds);
+    addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    setVisible (true);
+    toFront (false);
 }
 
 void DropdownMenu::dismiss()
@@ -424,8 +436,13 @@ void DropdownMenu::showSubmenu (int index)
     const auto subWidth = juce::jmax (juce::roundToInt (100.0f * scale), widestRow (subItems));
     const auto top = rowTop (index);
     auto anchor = localPointToGlobal (juce::Point<int> (panelBounds.getRight() - marginPx, top));
+    auto rightEdge = getRootMenu().getScreenBounds().getRight();
 
-    if (anchor.x + subWidth > getRootMenu().getScreenBounds().getRight())
+    if (getRootMenu().isOnDesktop())
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (anchor))
+            rightEdge = display->userArea.getRight();
+
+    if (anchor.x + subWidth > rightEdge)
         anchor = localPointToGlobal (juce::Point<int> (panelBounds.getX() + marginPx - subWidth, top));
 
     submenu->showAt (anchor, subItems, scale, false, parentComponent);
@@ -433,13 +450,16 @@ void DropdownMenu::showSubmenu (int index)
 
 void DropdownMenu::closeSubmenu()
 {
-    if (submenu != nullptr)
-    {
-        submenu->dismiss();
-        submenu.reset();
-    }
+    if (submenu == nullptr)
+        return;
 
+    submenu->dismiss();
+    submenu.reset();
     submenuIndex = -1;
+
+    // The keys come back to this menu, which a sub-menu in a window of its own would not give.
+    if (menuIsOpen && isShowing())
+        grabKeyboardFocus();
 }
 
 void DropdownMenu::selectItemAt (int index)
@@ -560,6 +580,15 @@ void DropdownMenu::focusLost (FocusChangeType)
 void DropdownMenu::inputAttemptWhenModal()
 {
     dismiss();
+}
+
+bool DropdownMenu::canModalEventBeSentToComponent (const juce::Component* target)
+{
+    for (auto* open = submenu.get(); open != nullptr; open = open->submenu.get())
+        if (open == target || open->isParentOf (target))
+            return true;
+
+    return false;
 }
 
 //==============================================================================
@@ -725,16 +754,9 @@ bool DropdownMenu::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (code == juce::KeyPress::leftKey)
     {
         if (isSubmenu)
-        {
-            // This closes and destroys this menu: only the local pointer is used afterwards.
-            auto* parent = parentMenu;
-            parent->closeSubmenu();
-            parent->grabKeyboardFocus();
-        }
+            parentMenu->closeSubmenu(); // destroys this menu, so nothing of it is used afterwards
         else
-        {
             closeSubmenu();
-        }
 
         return true;
     }

@@ -160,6 +160,8 @@ public:
     /** @internal */
     void inputAttemptWhenModal() override;
     /** @internal */
+    bool canModalEventBeSentToComponent (const juce::Component*) override;
+    /** @internal */
     void timerCallback() override;
     /** @internal */
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
@@ -197,7 +199,7 @@ private:
     bool acceptsHighlight (int index) const;
     DropdownMenu& getRootMenu();
     void computeHeights();
-    void placeInParent (juce::Point<int> position, int width, int& w, int& h);
+    void openOnDesktop (juce::Rectangle<int> screenBounds);
     void closeSubmenu();
     void clearPendingSwitch();
     void stopTimerUnlessNeeded();
