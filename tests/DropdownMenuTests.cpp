@@ -167,6 +167,13 @@ public:
         return *created;
     }
 
+    // Closes the menu shown last and waits until it has freed itself.
+    void closeMenu()
+    {
+        menu->dismiss();
+        ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+    }
+
     DropdownMenu& showInWindow (const std::vector<Item>& rows, float scale = 1.0f, std::function<void (DropdownMenu&)> configure = {})
     {
         return show (rows, scale, std::move (configure), &window);
@@ -280,8 +287,7 @@ TEST_F (DropdownMenuTest, SizesFollowTheRowsAndTheScale)
                 EXPECT_EQ (m.getVisibleHeight(), c.visibleHeightAt1);
             }
 
-            m.dismiss();
-            ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+            closeMenu();
         }
     }
 }
@@ -323,8 +329,7 @@ TEST_F (DropdownMenuTest, WheelScrollsSixRowsPerNotchAndStopsAtBothEnds)
             EXPECT_EQ (m.getScrollOffset(), offset);
         }
 
-        m.dismiss();
-        ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+        closeMenu();
     }
 }
 
@@ -362,8 +367,7 @@ TEST_F (DropdownMenuTest, PlacementBelowAboveAndInsideTheParent)
         EXPECT_EQ (m.getPanelBounds().reduced (8), c.expectedPanel);
         EXPECT_EQ (m.getVisibleHeight() < m.getContentHeight(), c.scrolls);
 
-        m.dismiss();
-        ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+        closeMenu();
     }
 }
 
@@ -388,8 +392,7 @@ TEST_F (DropdownMenuTest, WithoutAParentTheMenuOpensInAWindowOfItsOwn)
         else
             EXPECT_EQ (visiblePanel.getY(), anchorBottom.y + 2);
 
-        m.dismiss();
-        ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+        closeMenu();
     }
 }
 
@@ -429,8 +432,7 @@ TEST_F (DropdownMenuTest, SubMenusOpenToTheRightOrWithoutRoomToTheLeft)
 
         EXPECT_EQ (subPanel.getY(), rowTop + 2);
 
-        m.dismiss();
-        ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+        closeMenu();
     }
 }
 
@@ -467,8 +469,7 @@ TEST_F (DropdownMenuTest, ItemAtPointAtRowEdgesUnderScrollingAndInAllMode)
         EXPECT_EQ (m.itemAtPoint (c.point), c.expected);
     }
 
-    m.dismiss();
-    ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+    closeMenu();
 
     // 30 rows scrolled by six: row 7 (index 6) sits at the top, row 6 just above the list is gone.
     auto& scrolling = showInWindow (numberedRows (30), 1.0f, [] (DropdownMenu& d) { d.maxHeight = 200; });
@@ -478,8 +479,7 @@ TEST_F (DropdownMenuTest, ItemAtPointAtRowEdgesUnderScrollingAndInAllMode)
     EXPECT_EQ (scrolling.itemAtPoint ({ left, top - 1 }), -1);
     EXPECT_EQ (scrolling.itemAtPoint ({ left, top + 199 }), 14);
     EXPECT_EQ (scrolling.itemAtPoint ({ left, top + 216 }), -1);
-    scrolling.dismiss();
-    ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+    closeMenu();
 
     // The all-mode row above the list is not a row, and pushes every row down by its height.
     auto& all = showInWindow (mixedRows(), 1.0f, [] (DropdownMenu& d) { d.allText = "Apply to all"; });
@@ -792,8 +792,7 @@ TEST_F (DropdownMenuTest, TheTimerRunsOnlyWhileItHasSomethingToWatch)
 {
     auto& plain = showInWindow (mixedRows());
     EXPECT_FALSE (plain.isTimerRunning());
-    plain.dismiss();
-    ASSERT_TRUE (dispatchUntil ([this] { return menu == nullptr; }));
+    closeMenu();
 
     auto& withAllMode = showInWindow (mixedRows(), 1.0f, [] (DropdownMenu& d) { d.allText = "All"; });
     EXPECT_TRUE (withAllMode.isTimerRunning());

@@ -7,33 +7,28 @@ namespace
 {
 using Item = DropdownMenu::Item;
 
-Item row (const juce::String& text, int id)
+Item row (const juce::String& text, int id, bool ticked = false, bool enabled = true)
 {
     Item item;
     item.text = text;
     item.id = id;
+    item.ticked = ticked;
+    item.enabled = enabled;
     return item;
 }
 
 std::vector<Item> sampleRows()
 {
-    auto learn = row ("MIDI Learn", 1);
-    learn.ticked = true;
-
-    auto disabled = row ("Clear MIDI CC", 2);
-    disabled.enabled = false;
-
     Item separator;
     separator.isSeparator = true;
 
     auto scale = row ("Scale", 0);
-    scale.subItems = { row ("Major", 10), row ("Natural minor", 11), row ("Dorian", 12), row ("Mixolydian", 13) };
-    scale.subItems[0].ticked = true;
+    scale.subItems = { row ("Major", 10, true), row ("Natural minor", 11), row ("Dorian", 12), row ("Mixolydian", 13) };
 
     auto octave = row ("Octave", 3);
     octave.prefix = "C4";
 
-    std::vector<Item> rows { learn, disabled, separator, scale, octave, row ("Reset transpose", 4), separator };
+    std::vector<Item> rows { row ("MIDI Learn", 1, true), row ("Clear MIDI CC", 2, false, false), separator, scale, octave, row ("Reset transpose", 4), separator };
 
     for (int i = 1; i <= 8; ++i)
         rows.push_back (row ("Preset " + juce::String (i), 100 + i));
