@@ -45,7 +45,7 @@ struct Backdrop : public juce::Component
 bool writePicture (float scale, const juce::File& file)
 {
     // Drawn offscreen: the menu lives inside its parent exactly as in the editor, but nothing
-    // goes on the screen, so no display is needed.
+    // goes on the screen.
     Backdrop window;
     window.setBounds (0, 0, juce::roundToInt (420 * scale), juce::roundToInt (300 * scale));
 
