@@ -560,6 +560,38 @@ TEST (PianoKeyboardPicture, EachKeyShowsTheSpriteOfItsStateExactlyAsDrawnDirectl
     }
 }
 
+TEST (PianoKeyboardPicture, InAScaledWindowTheKeysLandOnWholePixelsUnresampled)
+{
+    // As in the window at 1200 pixels: the keyboard at (55, 262) of a layout scaled by 1.5,
+    // which puts its left edge at 82.5 pixels.
+    LoadedKeyboard keyboard;
+    keyboard.setActiveNotes ({ 60, 64 }, 60, 64, 4);
+    juce::Component root, window;
+    root.setBounds (0, 0, 800, 414);
+    root.setTransform (juce::AffineTransform::scale (1.5f));
+    root.addAndMakeVisible (keyboard);
+    keyboard.setTopLeftPosition (55, 262);
+    window.setSize (1200, 621);
+    window.addAndMakeVisible (root);
+
+    juce::Image inWindow (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+    juce::Graphics g (inWindow);
+    window.paintEntireComponent (g, false);
+    const auto alone = keyboard.render (1.5f);
+
+    const auto differentPixelsAtLeftEdge = [&] (int left) {
+        int count = 0;
+
+        for (int y = 0; y < alone.getHeight(); ++y)
+            for (int x = 0; x < alone.getWidth(); ++x)
+                count += inWindow.getPixelAt (left + x, 393 + y) != alone.getPixelAt (x, y) ? 1 : 0;
+
+        return count;
+    };
+
+    EXPECT_EQ (std::min (differentPixelsAtLeftEdge (82), differentPixelsAtLeftEdge (83)), 0);
+}
+
 TEST (PianoKeyboardPicture, TheAnchorTintCoversExactlyTheSpritesOpaquePixels)
 {
     LoadedKeyboard keyboard;

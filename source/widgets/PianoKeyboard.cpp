@@ -13,6 +13,7 @@ constexpr int handleWidth = 14;
 constexpr int handleHeight = 19;
 constexpr int lowestRangeStart = 24;
 constexpr int highestRangeEnd = 95;
+constexpr int maxPictureSize = 8192;
 
 const juce::Colour whiteAnchorTint { 0x5500ff00 };
 const juce::Colour blackAnchorTint { 0x7700ff00 };
@@ -34,6 +35,7 @@ juce::AffineTransform stretchedInto (const juce::Drawable& drawable, juce::Recta
 bool PianoKeyboard::KeysPictureState::operator== (const KeysPictureState& other) const
 {
     return scale == other.scale
+           && size == other.size
            && handleBaseline == other.handleBaseline
            && rangeStart == other.rangeStart
            && rangeEnd == other.rangeEnd
@@ -483,15 +485,16 @@ int PianoKeyboard::getShownAnchor() const
 //==============================================================================
 void PianoKeyboard::paint (juce::Graphics& g)
 {
-    paintKeysPicture (g);
+    paintKeys (g);
     paintTrail (g);
     paintCursor (g);
 }
 
-void PianoKeyboard::paintKeysPicture (juce::Graphics& g)
+void PianoKeyboard::paintKeys (juce::Graphics& g)
 {
     KeysPictureState state;
     state.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    state.size = getLocalBounds();
     state.handleBaseline = handleBaseline;
     state.rangeStart = rangeStart;
     state.rangeEnd = rangeEnd;
@@ -500,13 +503,39 @@ void PianoKeyboard::paintKeysPicture (juce::Graphics& g)
 
     // Most paints come from the cursor moving over keys that are still what they were.
     if (! keysPictureIsValid || ! (state == keysPictureState) || activeNotes != keysPictureNotes)
-        drawKeysPicture (state);
+    {
+        keysPictureState = state;
+        keysPictureNotes = activeNotes;
+        keysPictureIsValid = true;
+        keysPictureArea = getKeysArea();
+        const auto width = (int) std::ceil ((float) keysPictureArea.getWidth() * state.scale);
+        const auto height = (int) std::ceil ((float) keysPictureArea.getHeight() * state.scale);
+
+        // A picture for an absurd scale would cost more memory than it saves time.
+        if (width <= 0 || height <= 0 || width > maxPictureSize || height > maxPictureSize)
+        {
+            keysPicture = {};
+        }
+        else
+        {
+            if (keysPicture.getWidth() != width || keysPicture.getHeight() != height)
+                keysPicture = juce::Image (juce::Image::ARGB, width, height, true);
+            else
+                keysPicture.clear (keysPicture.getBounds());
+
+            juce::Graphics pictureGraphics (keysPicture);
+            drawKeys (pictureGraphics, juce::AffineTransform::translation (-keysPictureArea.getPosition().toFloat()).scaled (state.scale));
+        }
+    }
 
     if (! keysPicture.isValid())
+    {
+        drawKeys (g, {});
         return;
+    }
 
     // The picture holds device pixels; it is copied without resampling so that it stays as
-    // sharp as drawing the keys directly.
+    // sharp as the keys drawn directly.
     const juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
@@ -515,12 +544,8 @@ void PianoKeyboard::paintKeysPicture (juce::Graphics& g)
                                 .translated (keysPictureArea.getPosition().toFloat()));
 }
 
-void PianoKeyboard::drawKeysPicture (const KeysPictureState& state)
+juce::Rectangle<int> PianoKeyboard::getKeysArea() const
 {
-    keysPictureState = state;
-    keysPictureNotes = activeNotes;
-    keysPictureIsValid = true;
-
     // Shadows and handles may reach past the component's edges, which paint unclipped.
     auto area = getLocalBounds().toFloat();
 
@@ -534,37 +559,25 @@ void PianoKeyboard::drawKeysPicture (const KeysPictureState& state)
         if (handle.has_value())
             area = area.getUnion (handle->toFloat());
 
-    keysPictureArea = area.getSmallestIntegerContainer();
-    const auto scale = state.scale;
-    const auto width = (int) std::ceil ((float) keysPictureArea.getWidth() * scale);
-    const auto height = (int) std::ceil ((float) keysPictureArea.getHeight() * scale);
+    return area.getSmallestIntegerContainer();
+}
 
-    if (width <= 0 || height <= 0)
-    {
-        keysPicture = {};
-        return;
-    }
-
-    if (keysPicture.getWidth() != width || keysPicture.getHeight() != height)
-        keysPicture = juce::Image (juce::Image::ARGB, width, height, true);
-    else
-        keysPicture.clear (keysPicture.getBounds());
-
-    juce::Graphics g (keysPicture);
-    const auto toPicture = juce::AffineTransform::translation (-keysPictureArea.getPosition().toFloat()).scaled (scale);
-    const auto anchor = state.shownAnchor;
+void PianoKeyboard::drawKeys (juce::Graphics& g, const juce::AffineTransform& transform) const
+{
+    const auto anchor = getShownAnchor();
+    const auto isAnchor = [anchor] (const KeyInfo& key) { return anchor >= 0 && key.note == anchor; };
 
     for (const auto& key : keys)
     {
         if (key.isBlack)
             continue;
 
-        drawKey (g, toPicture, key, key.note == anchor ? whiteAnchorTint : juce::Colour());
+        drawKey (g, transform, key, isAnchor (key) ? whiteAnchorTint : juce::Colour());
 
         if (key.label.isNotEmpty() && key.hasLabel)
         {
             const juce::Graphics::ScopedSaveState saved (g);
-            g.addTransform (toPicture);
+            g.addTransform (transform);
             g.setColour (key.labelColour);
             g.setFont (getLabelFont (key, labelTypeface));
             g.drawText (key.label, key.labelBounds + key.bounds.getPosition(), juce::Justification::centredLeft, false);
@@ -573,7 +586,7 @@ void PianoKeyboard::drawKeysPicture (const KeysPictureState& state)
 
     {
         const juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (toPicture);
+        g.addTransform (transform);
 
         for (const auto& key : keys)
             if (key.isBlack && key.hasShadow)
@@ -582,37 +595,37 @@ void PianoKeyboard::drawKeysPicture (const KeysPictureState& state)
 
     for (const auto& key : keys)
         if (key.isBlack)
-            drawKey (g, toPicture, key, key.note == anchor ? blackAnchorTint : juce::Colour());
+            drawKey (g, transform, key, isAnchor (key) ? blackAnchorTint : juce::Colour());
 
     if (handleImage != nullptr)
         for (const auto& handle : { getHandleBounds (rangeStart, false), getHandleBounds (rangeEnd, true) })
             if (handle.has_value())
-                handleImage->draw (g, 1.0f, stretchedInto (*handleImage, handle->toFloat()).followedBy (toPicture));
+                handleImage->draw (g, 1.0f, stretchedInto (*handleImage, handle->toFloat()).followedBy (transform));
 
-    if (const auto* key = findKey (anchor); key != nullptr && anchorImage != nullptr)
+    if (const auto* key = anchor >= 0 ? findKey (anchor) : nullptr; key != nullptr && anchorImage != nullptr)
     {
         const juce::Rectangle<float> box (key->bounds.getCentreX() - 7.0f, (float) handleBaseline - 9.5f - 7.0f, 14.0f, 14.0f);
         const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (anchorImage->getDrawableBounds(), box);
-        anchorImage->draw (g, 1.0f, placement.followedBy (toPicture));
+        anchorImage->draw (g, 1.0f, placement.followedBy (transform));
     }
 }
 
-void PianoKeyboard::drawKey (juce::Graphics& g, const juce::AffineTransform& toPicture, const KeyInfo& key, juce::Colour tint) const
+void PianoKeyboard::drawKey (juce::Graphics& g, const juce::AffineTransform& transform, const KeyInfo& key, juce::Colour tint) const
 {
     auto* sprite = getSprite (key);
 
     if (sprite == nullptr)
         return;
 
-    const auto placement = stretchedInto (*sprite, key.bounds).followedBy (toPicture);
+    const auto placement = stretchedInto (*sprite, key.bounds).followedBy (transform);
     sprite->draw (g, 1.0f, placement);
 
     if (tint.isTransparent())
         return;
 
-    // The tint is masked by the sprite drawn at the same device pixels, so it covers exactly
-    // the sprite's opaque pixels at any scale.
-    const auto device = key.bounds.transformedBy (toPicture).getSmallestIntegerContainer();
+    // The tint is masked by the sprite drawn at the same pixels, so it covers exactly the
+    // sprite's opaque pixels at any scale.
+    const auto device = key.bounds.transformedBy (transform).getSmallestIntegerContainer();
     juce::Image mask (juce::Image::ARGB, device.getWidth(), device.getHeight(), true);
 
     {
@@ -623,7 +636,7 @@ void PianoKeyboard::drawKey (juce::Graphics& g, const juce::AffineTransform& toP
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (mask, juce::AffineTransform::translation (device.getPosition().toFloat()));
     g.setColour (tint);
-    g.fillRect (key.bounds.transformedBy (toPicture));
+    g.fillRect (key.bounds.transformedBy (transform));
 }
 
 void PianoKeyboard::paintTrail (juce::Graphics& g) const

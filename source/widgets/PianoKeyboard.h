@@ -133,6 +133,7 @@ private:
     struct KeysPictureState
     {
         float scale = 0.0f;
+        juce::Rectangle<int> size;
         int handleBaseline = 0, rangeStart = 0, rangeEnd = 0;
         std::array<bool, 12> keyStates {};
         int shownAnchor = -1;
@@ -152,9 +153,10 @@ private:
     void dragHandle (float mouseX);
     void startAnimating();
 
-    void paintKeysPicture (juce::Graphics&);
-    void drawKeysPicture (const KeysPictureState&);
-    void drawKey (juce::Graphics&, const juce::AffineTransform& toPicture, const KeyInfo&, juce::Colour tint) const;
+    void paintKeys (juce::Graphics&);
+    juce::Rectangle<int> getKeysArea() const;
+    void drawKeys (juce::Graphics&, const juce::AffineTransform&) const;
+    void drawKey (juce::Graphics&, const juce::AffineTransform&, const KeyInfo&, juce::Colour tint) const;
     void paintTrail (juce::Graphics&) const;
     void paintCursor (juce::Graphics&) const;
     static juce::Font getLabelFont (const KeyInfo&, juce::Typeface::Ptr);
