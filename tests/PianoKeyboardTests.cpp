@@ -1,11 +1,12 @@
 #include "ShippedKeyboard.h"
 #include "ui/FigmaRenderer.h"
-#include "widgets/PianoKeyboard.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -241,6 +242,7 @@ TEST_F (PianoKeyboardTest, ClosingWithALatchedChordReleasesIt)
         ShippedKeyboard closing;
         closing.onNoteOff = [&] (int note) { released.push_back ("off " + std::to_string (note)); };
         closing.onChordReleased = [&] { released.push_back ("released"); };
+
         for (const auto note : { 60, 64 })
         {
             closing.mouseDown (mouseEventOn (closing, closing.pointOn (note), shift));
@@ -268,7 +270,7 @@ TEST_F (PianoKeyboardTest, TheFirstCursorIsPlacedWithoutAGlide)
     EXPECT_EQ (keyboard.getCursorPosition(), keyboard.pointOn (61));
 }
 
-TEST_F (PianoKeyboardTest, TheCursorGlidesInto100msAndLaysItsTrailAlongTheWay)
+TEST_F (PianoKeyboardTest, TheCursorGlidesIn100msAndLaysItsTrailAlongTheWay)
 {
     keyboard.setCursorNote (60);
     const auto from = keyboard.pointOn (60);
@@ -399,8 +401,13 @@ TEST_F (PianoKeyboardTest, AnIdleKeyboardAsksForNoRepaint)
     struct RepaintCounter : public juce::CachedComponentImage
     {
         void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { return ++requests > 0; }
-        bool invalidate (const juce::Rectangle<int>&) override { return ++requests > 0; }
+        bool invalidateAll() override
+        {
+            ++requests;
+            return true;
+        }
+
+        bool invalidate (const juce::Rectangle<int>&) override { return invalidateAll(); }
         void releaseResources() override {}
 
         int requests = 0;
@@ -419,9 +426,10 @@ TEST_F (PianoKeyboardTest, AnIdleKeyboardAsksForNoRepaint)
     keyboard.setCursorNote (60);
     refresh();
 
-    while (keyboard.isTimerRunning())
+    for (int tick = 0; tick < 1000 && keyboard.isTimerRunning(); ++tick)
         keyboard.tick();
 
+    ASSERT_FALSE (keyboard.isTimerRunning());
     counter->requests = 0;
 
     for (int i = 0; i < 10; ++i)

@@ -35,7 +35,7 @@ juce::AffineTransform stretchedInto (const juce::Drawable& drawable, juce::Recta
 bool PianoKeyboard::KeysPictureState::operator== (const KeysPictureState& other) const
 {
     return scale == other.scale
-           && size == other.size
+           && localBounds == other.localBounds
            && handleBaseline == other.handleBaseline
            && rangeStart == other.rangeStart
            && rangeEnd == other.rangeEnd
@@ -494,7 +494,7 @@ void PianoKeyboard::paintKeys (juce::Graphics& g)
 {
     KeysPictureState state;
     state.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    state.size = getLocalBounds();
+    state.localBounds = getLocalBounds();
     state.handleBaseline = handleBaseline;
     state.rangeStart = rangeStart;
     state.rangeEnd = rangeEnd;

@@ -24,7 +24,8 @@ class FigmaRenderer;
 
     The keys, labels, shadows, handles and anchor marker are kept as one picture at the scale
     they are shown at and drawn again only when what they show changes, so a repaint while the
-    cursor glides costs little more than copying that picture.
+    cursor glides costs little more than copying that picture. The keys themselves are read
+    as setKeyLayout() left them: change them only through it.
 
     Message thread only.
 */
@@ -133,7 +134,7 @@ private:
     struct KeysPictureState
     {
         float scale = 0.0f;
-        juce::Rectangle<int> size;
+        juce::Rectangle<int> localBounds;
         int handleBaseline = 0, rangeStart = 0, rangeEnd = 0;
         std::array<bool, 12> keyStates {};
         int shownAnchor = -1;
