@@ -79,7 +79,8 @@ void paintKeyboardWithLongestTrail (benchmark::State& state)
     keyboard.setCursorNote (24);
     keyboard.setCursorNote (95);
 
-    while (keyboard.getCursorPosition() != keyboard.pointOn (95))
+    // Seven 16 ms ticks take the 100 ms glide to its end.
+    for (int tick = 0; tick < 7; ++tick)
         keyboard.tick();
 
     window.paint (keyboard);
@@ -116,8 +117,10 @@ void paintKeyboardWhileALineWalks (benchmark::State& state)
         window.paint (keyboard);
 }
 
-/** A paint after a walk step lit another key, so that the keys are drawn again. */
-void paintKeyboardAfterAStep (benchmark::State& state)
+/** A paint after the lit keys changed, which draws the keys' picture again: it happens when the
+    player presses or releases a key, not while the cursor walks.
+*/
+void paintKeyboardAfterTheLitKeysChange (benchmark::State& state)
 {
     Window window (state);
     PlayingKeyboard playing;
@@ -135,4 +138,4 @@ BENCHMARK (copyKeyboardSizedPicture)->Arg (100)->Arg (150);
 BENCHMARK (paintIdleKeyboard)->Arg (100)->Arg (150);
 BENCHMARK (paintKeyboardWithLongestTrail)->Arg (100)->Arg (150);
 BENCHMARK (paintKeyboardWhileALineWalks)->Args ({ 100, 2 })->Args ({ 150, 2 })->Args ({ 100, 6 })->Args ({ 150, 6 });
-BENCHMARK (paintKeyboardAfterAStep)->Arg (100)->Arg (150);
+BENCHMARK (paintKeyboardAfterTheLitKeysChange)->Arg (100)->Arg (150);
