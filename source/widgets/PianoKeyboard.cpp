@@ -626,6 +626,10 @@ void PianoKeyboard::drawKey (juce::Graphics& g, const juce::AffineTransform& tra
     // The tint is masked by the sprite drawn at the same pixels, so it covers exactly the
     // sprite's opaque pixels at any scale.
     const auto device = key.bounds.transformedBy (transform).getSmallestIntegerContainer();
+
+    if (device.isEmpty())
+        return;
+
     juce::Image mask (juce::Image::ARGB, device.getWidth(), device.getHeight(), true);
 
     {
@@ -668,7 +672,7 @@ void PianoKeyboard::paintTrail (juce::Graphics& g) const
         segment.lineTo (to);
 
         // JUCE sizes the scratch table of a filled shape by the clip, so clipping each short
-        // segment to its own surroundings keeps a long trail cheap; the pixels are the same.
+        // segment to its own surroundings makes a long trail cheaper; the pixels are the same.
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (juce::Rectangle<float> (from, to).expanded (4.0f * width + 3.0f).getSmallestIntegerContainer());
 
