@@ -2,6 +2,7 @@
 
 #include "ui/EmbeddedResources.h"
 
+#include <algorithm>
 #include <cstring>
 
 ShippedKeyboard::ShippedKeyboard()
