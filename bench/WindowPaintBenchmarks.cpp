@@ -61,33 +61,16 @@ void loadFromBinaryData (benchmark::State& state)
     }
 }
 
-void paintWarm (benchmark::State& state)
+/** Full paints once the panels' snapshots are taken and every kept picture is built: with the
+    window kept as one picture, with only the elements' pictures, or with none (every element
+    painting its layers, as a plain component would).
+*/
+void paintWarm (benchmark::State& state, bool windowKeepsPicture, bool elementsKeepPictures)
 {
     ScaledWindow window ((int) state.range (0));
+    window.renderer.rootComponent.setBufferedToImage (windowKeepsPicture);
     window.paintAndCapture();
-
-    for (auto _ : state)
-        window.paint();
-}
-
-/** Without the window's own picture: every element copies the picture it keeps. */
-void paintWarmElementByElement (benchmark::State& state)
-{
-    ScaledWindow window ((int) state.range (0));
-    window.renderer.rootComponent.setBufferedToImage (false);
-    window.paintAndCapture();
-
-    for (auto _ : state)
-        window.paint();
-}
-
-/** Without any kept picture: every element paints its layers, as a plain component would. */
-void paintWarmLayerByLayer (benchmark::State& state)
-{
-    ScaledWindow window ((int) state.range (0));
-    window.renderer.rootComponent.setBufferedToImage (false);
-    window.paintAndCapture();
-    FigmaElement::setPictureCachingEnabled (false);
+    FigmaElement::setPictureCachingEnabled (elementsKeepPictures);
 
     for (auto _ : state)
         window.paint();
@@ -130,7 +113,7 @@ void copyWindowSizedPicture (benchmark::State& state)
 
 BENCHMARK (loadFromBinaryData)->Unit (benchmark::kMillisecond);
 BENCHMARK (copyWindowSizedPicture)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
-BENCHMARK (paintWarm)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
-BENCHMARK (paintWarmElementByElement)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
-BENCHMARK (paintWarmLayerByLayer)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (paintWarm, window_picture, true, true)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (paintWarm, element_pictures, false, true)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (paintWarm, layer_by_layer, false, false)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
 BENCHMARK (paintCold)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
