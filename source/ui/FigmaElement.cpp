@@ -236,7 +236,7 @@ void FigmaElement::setFrame (int newFrame)
     const auto before = getPaintedArea();
     currentFrame = newFrame;
 
-    if (auto* parent = getParentComponent())
+    if (auto* parent = getParentComponent(); parent != nullptr && isVisible())
         parent->repaint (parent->getLocalArea (this, before.getUnion (getPaintedArea()).getSmallestIntegerContainer()));
     else
         repaint();
