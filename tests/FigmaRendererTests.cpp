@@ -9,17 +9,23 @@
 
 namespace
 {
-/** The renderer after loading the embedded layout, built once for the tests that only look. */
-FigmaRenderer& shippedRenderer()
+/** The renderer with the embedded layout, built once for the tests that only look at it. */
+class ShippedLayout : public ::testing::Test
 {
-    static auto renderer = [] {
-        auto r = std::make_unique<FigmaRenderer>();
-        EXPECT_TRUE (r->loadFromBinaryData());
-        return r;
-    }();
+protected:
+    static void SetUpTestSuite()
+    {
+        shipped = std::make_unique<FigmaRenderer>();
+        ASSERT_TRUE (shipped->loadFromBinaryData());
+    }
 
-    return *renderer;
-}
+    // Gone before JUCE shuts down, which the typefaces need.
+    static void TearDownTestSuite() { shipped.reset(); }
+
+    static std::unique_ptr<FigmaRenderer> shipped;
+};
+
+std::unique_ptr<FigmaRenderer> ShippedLayout::shipped;
 
 juce::var parse (const char* json)
 {
@@ -44,9 +50,9 @@ std::string debugLogOf (const std::function<void()>& action)
 }
 } // namespace
 
-TEST (FigmaRenderer, BuildsTheShippedLayout)
+TEST_F (ShippedLayout, BuildsTheShippedLayout)
 {
-    auto& renderer = shippedRenderer();
+    auto& renderer = *shipped;
 
     EXPECT_EQ (renderer.designWidth, 800);
     EXPECT_EQ (renderer.designHeight, 414);
@@ -77,9 +83,9 @@ TEST (FigmaRenderer, BuildsTheShippedLayout)
     EXPECT_EQ (renderer.findElement ("no_such_element"), nullptr);
 }
 
-TEST (FigmaRenderer, OnlyTheWheelsBecomeSliders)
+TEST_F (ShippedLayout, OnlyTheWheelsBecomeSliders)
 {
-    auto& renderer = shippedRenderer();
+    auto& renderer = *shipped;
 
     for (const auto& [name, element] : renderer.elementsByName)
     {
@@ -102,9 +108,9 @@ TEST (FigmaRenderer, OnlyTheWheelsBecomeSliders)
     }
 }
 
-TEST (FigmaRenderer, ElementsCarryTheirLayoutSettings)
+TEST_F (ShippedLayout, ElementsCarryTheirLayoutSettings)
 {
-    auto& renderer = shippedRenderer();
+    auto& renderer = *shipped;
 
     auto* panel = renderer.findElement ("synth_lead_mode");
     ASSERT_NE (panel, nullptr);
@@ -143,9 +149,9 @@ TEST (FigmaRenderer, ElementsCarryTheirLayoutSettings)
     EXPECT_TRUE (takesClicks (*renderer.findElement ("transpose")));
 }
 
-TEST (FigmaRenderer, FindsTypefacesByFamilyAndWeightWithoutFallback)
+TEST_F (ShippedLayout, FindsTypefacesByFamilyAndWeightWithoutFallback)
 {
-    auto& renderer = shippedRenderer();
+    auto& renderer = *shipped;
     const auto regular = renderer.getTypeface ("DM Sans", 400);
 
     ASSERT_NE (regular, nullptr);
@@ -180,9 +186,9 @@ TEST (FigmaRenderer, FillsTheMenusThemeFromTheThemeFile)
     EXPECT_NE (theme.boldTypeface, nullptr);
 }
 
-TEST (FigmaRenderer, CutsSvgStripsIntoFreshDrawablesEachTime)
+TEST_F (ShippedLayout, CutsSvgStripsIntoFreshDrawablesEachTime)
 {
-    auto& renderer = shippedRenderer();
+    auto& renderer = *shipped;
     const auto first = renderer.splitSvgFilmstrip ("speed_8th.svg", 6);
     const auto second = renderer.splitSvgFilmstrip ("speed_8th.svg", 6);
 
