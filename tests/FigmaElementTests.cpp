@@ -168,15 +168,20 @@ TEST (FigmaElement, PressDragAndDoubleClickReachTheirCallbacks)
     EXPECT_EQ (calls.joinIntoString (" "), "down drag double");
 }
 
-TEST (FigmaElement, HoverOfAChildLightsItsParentUntilThePointerLeavesTheParent)
+// The only test that moves the desktop's pointer, so that no two tests move it at once.
+TEST (FigmaElement, HoverIsMirroredOntoParentAndPartnerUntilThePointerLeavesThem)
 {
     juce::Component desk;
     desk.setBounds (0, 0, 400, 300);
     auto panel = makeButton (6, { 50, 50, 200, 100 });
     auto child = makeButton (1, { 10, 10, 30, 20 });
+    auto button = makeButton (3, { 260, 60, 20, 20 });
     desk.addAndMakeVisible (*panel);
+    desk.addAndMakeVisible (*button);
     panel->addAndMakeVisible (*child);
+    button->hoverPartner = panel.get();
 
+    // A child lights its parent, which stays lit while the pointer is still inside it.
     child->mouseEnter (mouseEvent (*child, { 5.0f, 5.0f }));
     EXPECT_TRUE (panel->isHovered);
     EXPECT_EQ (panel->currentFrame, 4);
@@ -190,29 +195,19 @@ TEST (FigmaElement, HoverOfAChildLightsItsParentUntilThePointerLeavesTheParent)
     child->mouseExit (mouseEvent (*child, { 300.0f, 200.0f }));
     EXPECT_FALSE (panel->isHovered);
     EXPECT_EQ (panel->currentFrame, 0);
-}
 
-TEST (FigmaElement, HoverPartnerFollowsUntilThePointerLeavesIt)
-{
-    juce::Component desk;
-    desk.setBounds (0, 0, 400, 300);
-    auto button = makeButton (3, { 60, 60, 20, 20 });
-    auto panel = makeButton (6, { 50, 50, 200, 100 });
-    desk.addAndMakeVisible (*panel);
-    desk.addAndMakeVisible (*button);
-    button->hoverPartner = panel.get();
-
+    // A partner follows the hover and loses it when the pointer is outside it too.
     button->mouseEnter (mouseEvent (*button, { 5.0f, 5.0f }));
     EXPECT_EQ (panel->currentFrame, 4);
 
     WindowFixture::placePointer (desk, { 150, 100 });
-    button->mouseExit (mouseEvent (*button, { 80.0f, 30.0f }));
+    button->mouseExit (mouseEvent (*button, { -110.0f, 40.0f }));
     EXPECT_EQ (panel->currentFrame, 4);
 
     // Only the hover is the partner's to lose: a press of its own survives.
     panel->isPressed = true;
     WindowFixture::placePointer (desk, { 350, 250 });
-    button->mouseExit (mouseEvent (*button, { 300.0f, 200.0f }));
+    button->mouseExit (mouseEvent (*button, { 90.0f, 190.0f }));
     EXPECT_FALSE (panel->isHovered);
     EXPECT_TRUE (panel->isPressed);
     EXPECT_EQ (panel->currentFrame, 2);
