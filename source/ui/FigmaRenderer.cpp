@@ -4,6 +4,9 @@
 #include "EmbeddedResources.h"
 #include "SvgFilmstrip.h"
 #include "widgets/DropdownMenu.h"
+#include "widgets/FilmstripSlider.h"
+
+#include <cmath>
 
 namespace
 {
@@ -19,9 +22,30 @@ juce::String readResourceText (const juce::String& fileName, bool& found)
     found = data != nullptr;
     return found ? juce::String::fromUTF8 (data, size) : juce::String();
 }
+
+/** JUCE counts arrays as objects too; the layout and theme mean JSON objects. */
+bool isJsonObject (const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
+/** A layout "shadow" or "innerShadow" object: colour with its alpha, blur of at least 1,
+    whole-pixel offset.
+*/
+juce::DropShadow readShadow (const juce::var& settings)
+{
+    return { parseHexColour (settings["color"].toString(), (float) settings["alpha"]),
+             juce::jmax (1, juce::roundToInt ((double) settings["blur"])),
+             { juce::roundToInt ((double) settings["offsetX"]), juce::roundToInt ((double) settings["offsetY"]) } };
+}
 } // namespace
 
-FigmaRenderer::FigmaRenderer() = default;
+FigmaRenderer::FigmaRenderer()
+{
+    // The whole window is kept as one picture at the window's scale: a full repaint copies it,
+    // and a change repaints only its own area into it, from the pictures the elements keep.
+    rootComponent.setBufferedToImage (true);
+}
 FigmaRenderer::~FigmaRenderer() = default;
 
 bool FigmaRenderer::loadFromBinaryData()
@@ -31,8 +55,12 @@ bool FigmaRenderer::loadFromBinaryData()
 
     bool found = false;
     const auto layout = juce::JSON::parse (readResourceText ("figma-elements.json", found));
+    return found && buildLayout (layout);
+}
 
-    if (! found || ! layout.isObject())
+bool FigmaRenderer::buildLayout (const juce::var& layout)
+{
+    if (! isJsonObject (layout))
         return false;
 
     designWidth = (int) layout["width"];
@@ -82,7 +110,7 @@ void FigmaRenderer::loadTheme()
     const auto theme = juce::JSON::parse (readResourceText ("theme.json", found));
     const auto menu = theme["menu"];
 
-    if (! found || ! menu.isObject())
+    if (! found || ! isJsonObject (menu))
         return;
 
     DropdownMenu::Theme result;
@@ -100,7 +128,7 @@ void FigmaRenderer::loadTheme()
     result.cornerRadius = (int) menu["cornerRadius"];
     result.shadowMargin = (int) menu["shadowMargin"];
 
-    if (const auto fonts = theme["fonts"]; fonts.isObject())
+    if (const auto fonts = theme["fonts"]; isJsonObject (fonts))
     {
         result.menuSize = (float) (int) fonts["menuSize"];
         result.menuHeaderSize = (float) (int) fonts["menuHeaderSize"];
@@ -113,15 +141,104 @@ void FigmaRenderer::loadTheme()
 
 void FigmaRenderer::buildElement (const juce::var& json, juce::Component* parent)
 {
-    if (! json.isObject() || parent == nullptr)
+    if (! isJsonObject (json) || parent == nullptr)
         return;
 
-    // (Being built: only names and bounds so far.)
     auto* element = elements.add (std::make_unique<FigmaElement>());
     element->name = json["name"].toString();
     element->layoutBounds = { (float) json["x"], (float) json["y"], (float) json["width"], (float) json["height"] };
     element->roundedBounds = element->layoutBounds.toNearestInt();
+    element->isBg = (bool) json["isBg"];
     element->setBounds (element->roundedBounds);
+
+    if (json.hasProperty ("opacity"))
+        element->opacity = (float) json["opacity"];
+
+    if (json.hasProperty ("numFrames"))
+        element->numFrames = (int) json["numFrames"];
+
+    if (json.hasProperty ("isHorizontal"))
+        element->isHorizontal = (bool) json["isHorizontal"];
+
+    // A picture of one frame is a decoration: clicks go to its children and what lies below.
+    if (element->numFrames <= 1)
+        element->setInterceptsMouseClicks (false, true);
+
+    if (const auto imgFile = json["imgFile"].toString(); imgFile.isNotEmpty())
+    {
+        if (imgFile.endsWithIgnoreCase (".svg"))
+        {
+            element->frameDrawables = splitSvgFilmstrip (imgFile, element->numFrames);
+        }
+        else
+        {
+            const auto picture = loadImage (imgFile);
+
+            if (element->numFrames < 2)
+                element->image = picture;
+            else if (picture.isValid())
+                element->frameImages = cutFrames (imgFile, picture, element->numFrames, element->isHorizontal);
+        }
+    }
+
+    if (json.hasProperty ("textContent"))
+        element->textContent = json["textContent"].toString();
+
+    if (json.hasProperty ("dynamicText"))
+        element->dynamicText = (bool) json["dynamicText"];
+
+    if (json.hasProperty ("visuals"))
+        applyVisuals (*element, json["visuals"]);
+
+    if (const auto& shadow = json["shadow"]; isJsonObject (shadow))
+    {
+        element->hasShadow = true;
+        element->shadow = readShadow (shadow);
+        element->shadowSpread = juce::roundToInt ((double) shadow["spread"]);
+    }
+
+    if (const auto& innerShadow = json["innerShadow"]; isJsonObject (innerShadow))
+    {
+        const auto settings = readShadow (innerShadow);
+        element->hasInnerShadow = true;
+        element->innerShadowColour = settings.colour;
+        element->innerShadowRadius = settings.radius;
+        element->innerShadowOffset = settings.offset;
+    }
+
+    // A blurred panel is solid glass: it keeps clicks from reaching what lies under it.
+    if (json.hasProperty ("backgroundBlur"))
+    {
+        element->hasBackgroundBlur = true;
+        element->backgroundBlurRadius = (float) json["backgroundBlur"];
+        element->setInterceptsMouseClicks (true, true);
+    }
+
+    if (const auto& text = json["text"]; isJsonObject (text))
+    {
+        readTextStyle (*element, text);
+
+        if (text.hasProperty ("x") && text.hasProperty ("y") && text.hasProperty ("width") && text.hasProperty ("height"))
+        {
+            element->textBounds = { (int) text["x"], (int) text["y"], (int) text["width"], (int) text["height"] };
+            element->hasTextBounds = true;
+        }
+    }
+
+    if (element->fontFamily.isNotEmpty())
+        if (const auto found = typefaces.find (typefaceKey (element->fontFamily, element->fontWeight)); found != typefaces.end())
+            element->typeface = found->second;
+
+    // Text whose box needs more height than the element grows the component downwards; the
+    // pictures keep drawing at the layout height.
+    if (element->fontSize > 0.0f && element->hasTextBounds)
+    {
+        const auto& box = element->textBounds;
+        const auto needed = (int) std::ceil (element->fontSize * 0.2f) + juce::jmax ((int) std::ceil (element->fontSize), box.getHeight()) + box.getY();
+
+        if (element->roundedBounds.getHeight() < needed)
+            element->setSize (element->getWidth(), needed);
+    }
 
     if (element->name.isNotEmpty())
         elementsByName[element->name.toStdString()] = element;
@@ -131,10 +248,147 @@ void FigmaRenderer::buildElement (const juce::var& json, juce::Component* parent
     if (const auto* children = json["children"].getArray())
         for (const auto& child : *children)
             buildElement (child, element);
+
+    addSliderIfContinuous (*element);
 }
 
-void FigmaRenderer::applyVisuals (FigmaElement&, const juce::var&)
+void FigmaRenderer::addSliderIfContinuous (FigmaElement& element)
 {
+    if (element.numFrames < 128)
+        return;
+
+    std::unique_ptr<FilmstripSlider> slider;
+
+    if (! element.frameDrawables.empty())
+        slider = std::make_unique<FilmstripSlider> (std::move (element.frameDrawables), element.numFrames);
+    else if (! element.frameImages.isEmpty())
+        slider = std::make_unique<FilmstripSlider> (element.frameImages, element.numFrames);
+
+    if (slider == nullptr)
+        return;
+
+    element.frameDrawables.clear();
+    slider->setBounds (element.getLocalBounds());
+    element.addAndMakeVisible (slider.get());
+
+    // The slider now shows the value; the element only draws its fill and outline behind it.
+    element.textContent.clear();
+    element.image = {};
+    element.frameImages.clear();
+    element.setInterceptsMouseClicks (false, true);
+
+    componentsByName[element.name.toStdString()] = slider.get();
+    ownedComponents.add (std::move (slider));
+}
+
+juce::Image FigmaRenderer::loadImage (const juce::String& fileName)
+{
+    const auto key = fileName.toStdString();
+
+    if (const auto cached = imageCache.find (key); cached != imageCache.end())
+        return cached->second;
+
+    int size = 0;
+    const auto* data = EmbeddedResources::getResourceByFileName (fileName, size);
+    const auto picture = data != nullptr && size > 4 ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+
+    // A picture that failed to load is remembered too, so it is not decoded again.
+    imageCache[key] = picture;
+    return picture;
+}
+
+juce::Array<juce::Image> FigmaRenderer::cutFrames (const juce::String& fileName, const juce::Image& strip, int numFrames, bool sideBySide)
+{
+    // Side-by-side frames of a file are other pictures than stacked ones of the same file.
+    const auto key = (fileName + "|" + juce::String (numFrames) + (sideBySide ? "|horizontal" : "")).toStdString();
+
+    if (const auto cached = frameCache.find (key); cached != frameCache.end())
+        return cached->second;
+
+    juce::Array<juce::Image> frames;
+    const auto frameWidth = sideBySide ? strip.getWidth() / numFrames : strip.getWidth();
+    const auto frameHeight = sideBySide ? strip.getHeight() : strip.getHeight() / numFrames;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const juce::Point<int> origin (sideBySide ? i * frameWidth : 0, sideBySide ? 0 : i * frameHeight);
+        frames.add (strip.getClippedImage ({ origin.x, origin.y, frameWidth, frameHeight }).createCopy());
+    }
+
+    frameCache[key] = frames;
+    return frames;
+}
+
+void FigmaRenderer::readTextStyle (FigmaElement& element, const juce::var& style) const
+{
+    if (style.hasProperty ("color"))
+        element.textColour = parseHexColour (style["color"].toString(), 1.0f);
+
+    if (style.hasProperty ("fontSize"))
+        element.fontSize = (float) style["fontSize"];
+
+    if (style.hasProperty ("fontFamily"))
+        element.fontFamily = style["fontFamily"].toString();
+
+    if (style.hasProperty ("fontWeight"))
+        element.fontWeight = (int) style["fontWeight"];
+
+    if (style.hasProperty ("textAlignHorizontal"))
+    {
+        const auto alignment = style["textAlignHorizontal"].toString();
+        element.justification = alignment == "CENTER"  ? juce::Justification::centredTop
+                                : alignment == "RIGHT" ? juce::Justification::topRight
+                                                       : juce::Justification::topLeft;
+    }
+
+    if (style.hasProperty ("letterSpacing"))
+        element.letterSpacing = (float) style["letterSpacing"] / 100.0f;
+}
+
+void FigmaRenderer::applyVisuals (FigmaElement& element, const juce::var& visuals)
+{
+    if (! isJsonObject (visuals))
+        return;
+
+    if (visuals.hasProperty ("bg"))
+    {
+        const auto alpha = visuals.hasProperty ("bgOpacity") ? (float) visuals["bgOpacity"] : 1.0f;
+        element.fillColour = parseHexColour (visuals["bg"].toString(), alpha);
+    }
+    else if (const auto* fills = visuals["fills"].getArray(); fills != nullptr && ! fills->isEmpty())
+    {
+        element.fillColour = parseHexColour (fills->getReference (0)["color"].toString(), 1.0f);
+    }
+
+    if (const auto* strokes = visuals["strokes"].getArray(); strokes != nullptr && ! strokes->isEmpty())
+        element.strokeColour = parseHexColour (strokes->getReference (0)["color"].toString(), 1.0f);
+
+    if (visuals.hasProperty ("strokeWeight"))
+        element.strokeWeight = (float) visuals["strokeWeight"];
+
+    if (const auto& gradient = visuals["radialGradient"]; visuals.hasProperty ("radialGradient"))
+    {
+        element.hasRadialGradient = true;
+        element.gradientCentre = { (float) gradient["cx"], (float) gradient["cy"] };
+        element.gradientEdge = { (float) gradient["ex"], (float) gradient["ey"] };
+
+        if (const auto* stops = gradient["stops"].getArray())
+        {
+            for (const auto& stop : *stops)
+            {
+                if (! isJsonObject (stop))
+                    continue;
+
+                const auto alpha = stop.hasProperty ("alpha") ? (float) stop["alpha"] : 1.0f;
+                element.gradientStops.push_back ({ (float) stop["pos"], parseHexColour (stop["color"].toString(), alpha) });
+            }
+        }
+    }
+
+    if (visuals.hasProperty ("radius"))
+        element.cornerRadius = (float) visuals["radius"];
+
+    readTextStyle (element, visuals);
 }
 
 std::vector<std::unique_ptr<juce::Drawable>> FigmaRenderer::splitSvgFilmstrip (const juce::String& fileName, int numFrames)
@@ -152,14 +406,15 @@ std::vector<std::unique_ptr<juce::Drawable>> FigmaRenderer::splitSvgFilmstrip (c
 
     bool found = false;
     const auto text = readResourceText (fileName, found);
+    const auto root = found ? juce::XmlDocument::parse (text) : nullptr;
 
-    if (! found || juce::XmlDocument::parse (text) == nullptr)
+    if (root == nullptr)
     {
         juce::Logger::outputDebugString ("FigmaRenderer: failed to parse SVG XML: " + fileName);
         return result;
     }
 
-    result = SvgFilmstrip::split (text, numFrames);
+    result = SvgFilmstrip::split (*root, numFrames);
 
     auto& cache = drawableCache[key];
 

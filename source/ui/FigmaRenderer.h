@@ -29,7 +29,14 @@ public:
     */
     bool loadFromBinaryData();
 
-    /** Builds one layout element, and its children, under `parent`. */
+    /** Sizes the root to a parsed layout and builds its elements. Returns false, building
+        nothing, when the layout is not a JSON object.
+    */
+    bool buildLayout (const juce::var& layout);
+
+    /** Builds one layout element, and its children, under `parent`. Anything but a JSON object
+        is skipped.
+    */
     void buildElement (const juce::var& json, juce::Component* parent);
 
     /** Applies a layout "visuals" object to an element. */
@@ -58,6 +65,10 @@ public:
 private:
     void loadFontsFromBinaryData();
     void loadTheme();
+    juce::Image loadImage (const juce::String& fileName);
+    juce::Array<juce::Image> cutFrames (const juce::String& fileName, const juce::Image& strip, int numFrames, bool sideBySide);
+    void readTextStyle (FigmaElement&, const juce::var& style) const;
+    void addSliderIfContinuous (FigmaElement&);
 
     std::unordered_map<std::string, juce::Image> imageCache;
     std::unordered_map<std::string, juce::Array<juce::Image>> frameCache;

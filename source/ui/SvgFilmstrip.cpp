@@ -13,17 +13,24 @@ juce::Array<juce::XmlElement*> SvgFilmstrip::getNestedFrames (juce::XmlElement& 
 
 std::vector<std::unique_ptr<juce::Drawable>> SvgFilmstrip::split (const juce::String& svgText, int numFrames)
 {
-    std::vector<std::unique_ptr<juce::Drawable>> drawables;
-    const auto root = juce::XmlDocument::parse (svgText);
+    if (const auto root = juce::XmlDocument::parse (svgText))
+        return split (*root, numFrames);
 
-    if (root == nullptr || numFrames <= 0)
+    return {};
+}
+
+std::vector<std::unique_ptr<juce::Drawable>> SvgFilmstrip::split (juce::XmlElement& root, int numFrames)
+{
+    std::vector<std::unique_ptr<juce::Drawable>> drawables;
+
+    if (numFrames <= 0)
         return drawables;
 
-    const auto frames = getNestedFrames (*root);
+    const auto frames = getNestedFrames (root);
 
     if (frames.size() < numFrames)
     {
-        if (auto whole = juce::Drawable::createFromSVG (*root))
+        if (auto whole = juce::Drawable::createFromSVG (root))
             drawables.push_back (std::move (whole));
 
         return drawables;

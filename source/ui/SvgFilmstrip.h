@@ -20,6 +20,9 @@ public:
     */
     static std::vector<std::unique_ptr<juce::Drawable>> split (const juce::String& svgText, int numFrames);
 
+    /** The frames of an SVG strip that has already been parsed. */
+    static std::vector<std::unique_ptr<juce::Drawable>> split (juce::XmlElement& root, int numFrames);
+
     /** The number of nested <svg> children of the root, or -1 when the text is not XML. */
     static int countNestedFrames (const juce::String& svgText);
 
