@@ -870,7 +870,7 @@ TEST (PianoKeyboardPicture, TheTrailLooksUnlikeATrailDrawnWrongly)
         { "red and blue swapped", changed ([] (Stroking& s) { s.lineColour = 0xffffc864; }) },
         { "line alpha not raised", changed ([] (Stroking& s) { s.lineAlphaFactor = 1.0f; }) },
         { "shadow half a pixel thinner", changed ([] (Stroking& s) { s.shadowThicknessAdded = 1.0f; }) },
-        { "line a tenth thinner", changed ([] (Stroking& s) { s.lineThicknessFactor = 6.3f; }) },
+        { "a tenth thinner", changed ([] (Stroking& s) { s.lineThicknessFactor = 6.3f; }) },
         { "half a pixel to the right", changed ([] (Stroking& s) { s.shift = { 0.5f, 0.0f }; }) },
         { "half a pixel down", changed ([] (Stroking& s) { s.shift = { 0.0f, 0.5f }; }) },
     };
