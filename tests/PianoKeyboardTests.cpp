@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -454,11 +455,16 @@ public:
         loadImages (renderer);
     }
 
-    juce::Image render (float scale)
+    /** Paints the keyboard into a transparent picture of its shipped size, within `clip` if given. */
+    juce::Image render (float scale, std::optional<juce::Rectangle<int>> clip = {})
     {
-        juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) getWidth() * scale), (int) std::ceil ((float) getHeight() * scale), true);
+        juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) width * scale), (int) std::ceil ((float) height * scale), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
+
+        if (clip.has_value())
+            g.reduceClipRegion (*clip);
+
         paintEntireComponent (g, false);
         return image;
     }
@@ -672,49 +678,280 @@ TEST (PianoKeyboardPicture, TheCursorGlowSitsOnTheCursorKey)
         << "no glow while nothing sounds";
 }
 
-TEST (PianoKeyboardPicture, TheTrailIsStrokedSegmentBySegmentFadingWithAge)
+//==============================================================================
+namespace
 {
-    LoadedKeyboard keyboard;
-    keyboard.setCursorNote (60);
-    keyboard.setCursorNote (65);
+/** How far two premultiplied pictures differ, channel by channel, over the pixels either shows. */
+struct Difference
+{
+    int largest = 0;
+    double mean = 0.0;
+};
 
-    for (int tick = 0; tick < 20; ++tick)
-        keyboard.tick();
+Difference differenceBetween (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData pixelsA (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pixelsB (b, juce::Image::BitmapData::readOnly);
+    Difference difference;
+    long total = 0, shown = 0;
 
-    const auto trail = keyboard.getTrail();
-    ASSERT_GT (trail.size(), 40u);
-    keyboard.setKeyLayout ({}); // nothing sounds, so only the trail is drawn
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto& p = *reinterpret_cast<const juce::PixelARGB*> (pixelsA.getPixelPointer (x, y));
+            const auto& q = *reinterpret_cast<const juce::PixelARGB*> (pixelsB.getPixelPointer (x, y));
+
+            if (p.getAlpha() == 0 && q.getAlpha() == 0)
+                continue;
+
+            ++shown;
+
+            for (const auto& [u, v] : { std::pair (p.getAlpha(), q.getAlpha()), std::pair (p.getRed(), q.getRed()),
+                                        std::pair (p.getGreen(), q.getGreen()), std::pair (p.getBlue(), q.getBlue()) })
+            {
+                difference.largest = std::max (difference.largest, std::abs ((int) u - (int) v));
+                total += std::abs ((int) u - (int) v);
+            }
+        }
+    }
+
+    difference.mean = shown > 0 ? (double) total / (4.0 * (double) shown) : 0.0;
+    return difference;
+}
+
+/** Whether a trail looks as JUCE strokes it. JUCE draws a round cap as a few straight lines, up
+    to 2% of the radius inside the circle, and rounds down as it blends; along the trail's edges
+    a pixel sees the caps of several segments, so it may be off by up to 40 of 255, but no more
+    than 4 on average.
+*/
+bool looksTheSame (const Difference& difference)
+{
+    return difference.largest <= 40 && difference.mean <= 4.0;
+}
+
+/** How a trail may be stroked, rightly or wrongly: each pair of neighbouring points on its own
+    with JUCE's path stroking, a dark edge and then the blue line, oldest first.
+*/
+struct Stroking
+{
+    float shadowThicknessAdded = 1.5f;
+    float lineThicknessFactor = 7.0f;
+    float lineAlphaFactor = 1.4f;
+    juce::uint32 lineColour = 0xff64c8ff;
+    bool lineUnderShadow = false;
+    bool everyShadowFirst = false;
+    bool newestFirst = false;
+    juce::Point<float> shift;
+};
+
+juce::Image strokeSegmentBySegment (std::vector<PianoKeyboard::TrailPoint> trail, juce::Rectangle<int> size, float scale, const Stroking& stroking)
+{
+    struct Stroke
+    {
+        juce::Path path;
+        juce::Colour colour;
+        float thickness;
+    };
+
+    std::vector<Stroke> strokes, lines;
+
+    if (stroking.newestFirst)
+        std::reverse (trail.begin(), trail.end());
+
+    for (size_t i = 1; i < trail.size(); ++i)
+    {
+        const juce::Point<float> a (trail[i - 1].x, trail[i - 1].y), b (trail[i].x, trail[i].y);
+        const auto alpha = (trail[i - 1].alpha + trail[i].alpha) / 2;
+        const auto width = (trail[i - 1].width + trail[i].width) / 2;
+
+        if (a.getDistanceSquaredFrom (b) > 25.0f || alpha <= 0.0f || width <= 0.0f)
+            continue;
+
+        juce::Path segment;
+        segment.startNewSubPath (a + stroking.shift);
+        segment.lineTo (b + stroking.shift);
+        const Stroke shadow { segment, juce::Colours::black.withAlpha (0.25f * alpha), stroking.lineThicknessFactor * width + stroking.shadowThicknessAdded };
+        const Stroke line { segment, juce::Colour (stroking.lineColour).withAlpha (std::min (1.0f, stroking.lineAlphaFactor * alpha)), stroking.lineThicknessFactor * width };
+
+        if (stroking.everyShadowFirst)
+        {
+            strokes.push_back (shadow);
+            lines.push_back (line);
+        }
+        else
+        {
+            strokes.insert (strokes.end(), stroking.lineUnderShadow ? std::initializer_list<Stroke> { line, shadow } : std::initializer_list<Stroke> { shadow, line });
+        }
+    }
+
+    strokes.insert (strokes.end(), lines.begin(), lines.end());
+
+    juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    for (const auto& stroke : strokes)
+    {
+        g.setColour (stroke.colour);
+        g.strokePath (stroke.path, juce::PathStrokeType (stroke.thickness, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
+    }
+
+    return image;
+}
+
+/** A keyboard that shows only a trail, laid by the cursor gliding from key to key with some
+    ticks after each glide.
+*/
+struct TrailOnly : public LoadedKeyboard
+{
+    TrailOnly (std::initializer_list<int> notes, int ticksPerGlide)
+    {
+        for (const auto note : notes)
+        {
+            setCursorNote (note);
+
+            for (int tick = 0; tick < ticksPerGlide; ++tick)
+                this->tick();
+        }
+
+        setKeyLayout ({}); // nothing sounds, so no keys or cursor are drawn
+    }
+
+    Difference compareWith (const Stroking& stroking, float scale)
+    {
+        const auto shown = render (scale);
+        return differenceBetween (shown, strokeSegmentBySegment (getTrail(), shown.getBounds(), scale, stroking), shown.getBounds());
+    }
+};
+} // namespace
+
+TEST (PianoKeyboardPicture, TheTrailLooksAsJuceStrokesItSegmentBySegment)
+{
+    struct Trail
+    {
+        const char* name;
+        std::initializer_list<int> notes;
+        int ticksPerGlide;
+    };
+
+    const Trail trails[] = {
+        { "a fresh glide onto a black key", { 60, 66 }, 7 },
+        { "a faded glide", { 72, 60 }, 25 },
+        { "a glide back over a younger one", { 60, 67, 62 }, 10 },
+    };
+
+    for (const auto& trail : trails)
+    {
+        TrailOnly keyboard (trail.notes, trail.ticksPerGlide);
+        ASSERT_GT (keyboard.getTrail().size(), 20u);
+
+        for (const auto scale : { 1.0f, 1.5f })
+        {
+            const auto difference = keyboard.compareWith ({}, scale);
+            EXPECT_TRUE (looksTheSame (difference)) << trail.name << " at scale " << scale << ": off by up to "
+                                                    << difference.largest << ", " << difference.mean << " on average";
+        }
+    }
+}
+
+TEST (PianoKeyboardPicture, TheTrailLooksUnlikeATrailDrawnWrongly)
+{
+    const auto changed = [] (auto change) {
+        Stroking stroking;
+        change (stroking);
+        return stroking;
+    };
+
+    const std::pair<const char*, Stroking> wrongly[] = {
+        { "line under its shadow", changed ([] (Stroking& s) { s.lineUnderShadow = true; }) },
+        { "every shadow before every line", changed ([] (Stroking& s) { s.everyShadowFirst = true; }) },
+        { "newest segment first", changed ([] (Stroking& s) { s.newestFirst = true; }) },
+        { "red and blue swapped", changed ([] (Stroking& s) { s.lineColour = 0xffffc864; }) },
+        { "line alpha not raised", changed ([] (Stroking& s) { s.lineAlphaFactor = 1.0f; }) },
+        { "shadow half a pixel thinner", changed ([] (Stroking& s) { s.shadowThicknessAdded = 1.0f; }) },
+        { "a tenth thinner", changed ([] (Stroking& s) { s.lineThicknessFactor = 6.3f; }) },
+        { "half a pixel to the right", changed ([] (Stroking& s) { s.shift = { 0.5f, 0.0f }; }) },
+        { "half a pixel down", changed ([] (Stroking& s) { s.shift = { 0.0f, 0.5f }; }) },
+    };
+
+    // Where the line glides back, younger segments lie over older ones, so the order shows.
+    TrailOnly keyboard ({ 60, 67, 62 }, 10);
 
     for (const auto scale : { 1.0f, 1.5f })
     {
-        SCOPED_TRACE (scale);
-        const auto shown = keyboard.render (scale);
-
-        // Each pair of neighbouring points, stroked on its own: dark edge, then the blue line.
-        juce::Image expected (juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
-        juce::Graphics g (expected);
-        g.addTransform (juce::AffineTransform::scale (scale));
-
-        for (size_t i = 1; i < trail.size(); ++i)
+        for (const auto& [name, stroking] : wrongly)
         {
-            const auto& a = trail[i - 1];
-            const auto& b = trail[i];
-            const auto alpha = (a.alpha + b.alpha) / 2;
-            const auto width = (a.width + b.width) / 2;
-            juce::Path segment;
-            segment.startNewSubPath (a.x, a.y);
-            segment.lineTo (b.x, b.y);
-            g.setColour (juce::Colours::black.withAlpha (0.25f * alpha));
-            g.strokePath (segment, juce::PathStrokeType (7 * width + 1.5f, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
-            g.setColour (juce::Colour (0xff64c8ff).withAlpha (std::min (1.0f, 1.4f * alpha)));
-            g.strokePath (segment, juce::PathStrokeType (7 * width, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
+            const auto difference = keyboard.compareWith (stroking, scale);
+            EXPECT_FALSE (looksTheSame (difference)) << name << " at scale " << scale << ": off by up to "
+                                                     << difference.largest << ", " << difference.mean << " on average";
         }
+    }
+}
 
-        EXPECT_EQ (countDifferentPixels (shown, expected, shown.getBounds()), 0);
+TEST (PianoKeyboardPicture, TheTrailStopsAtTheKeyboardsEdge)
+{
+    // A keyboard narrower than its keys, which end in the middle of a glide.
+    LoadedKeyboard keyboard;
+    const auto edge = juce::roundToInt ((keyboard.pointOn (60).x + keyboard.pointOn (67).x) / 2);
+    keyboard.setSize (edge, ShippedKeyboard::height);
+    keyboard.setCursorNote (60);
+    keyboard.setCursorNote (67);
 
-        // The glide's first points are the oldest and have faded furthest.
-        const auto alphaAt = [&] (const PianoKeyboard::TrailPoint& p) { return shown.getPixelAt ((int) (p.x * scale), (int) (p.y * scale)).getAlpha(); };
-        EXPECT_LT (alphaAt (trail[1]), alphaAt (trail[trail.size() - 2]));
-        EXPECT_GT (alphaAt (trail[1]), 0);
+    for (int tick = 0; tick < 7; ++tick)
+        keyboard.tick();
+
+    const std::pair<float, juce::Image> withTrail[] { { 1.0f, keyboard.render (1.0f) }, { 1.5f, keyboard.render (1.5f) } };
+
+    while (! keyboard.getTrail().empty())
+        keyboard.tick();
+
+    for (const auto& [scale, shown] : withTrail)
+    {
+        const auto keys = keyboard.render (scale);
+        const auto edgePixel = (float) edge * scale;
+
+        EXPECT_GT (differenceBetween (shown, keys, shown.getBounds().withRight ((int) edgePixel)).largest, 100) << "the trail shows inside at scale " << scale;
+        EXPECT_EQ (differenceBetween (shown, keys, shown.getBounds().withLeft ((int) std::ceil (edgePixel))).largest, 0) << "and not beyond at scale " << scale;
+    }
+}
+
+TEST (PianoKeyboardPicture, AClippedPaintShowsTheTrailAsAWholePaintDoes)
+{
+    LoadedKeyboard keyboard;
+    keyboard.setCursorNote (60);
+    keyboard.setCursorNote (67);
+
+    for (int tick = 0; tick < 7; ++tick)
+        keyboard.tick();
+
+    // Across the middle of the trail, cutting off its upper edge.
+    const auto middle = juce::roundToInt ((keyboard.pointOn (60).x + keyboard.pointOn (67).x) / 2);
+    const auto top = juce::roundToInt (keyboard.pointOn (60).y) - 2;
+    const juce::Rectangle<int> clip (middle - 20, top, 40, ShippedKeyboard::height - top);
+
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        const auto whole = keyboard.render (scale);
+        const auto clipped = keyboard.render (scale, clip);
+
+        // Pixels wholly inside the clip show what the whole paint shows; pixels wholly outside, nothing.
+        const auto device = clip.toFloat() * scale;
+        const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (device.getX()), (int) std::ceil (device.getY()),
+                                                                      (int) device.getRight(), (int) device.getBottom());
+        const auto touched = device.getSmallestIntegerContainer();
+
+        EXPECT_LE (differenceBetween (clipped, whole, inside).largest, 1) << scale;
+
+        for (int y = 0; y < whole.getHeight(); ++y)
+        {
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                if (! touched.contains (x, y))
+                {
+                    ASSERT_EQ (clipped.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y << " at scale " << scale;
+                }
+            }
+        }
     }
 }

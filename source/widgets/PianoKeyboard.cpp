@@ -45,6 +45,7 @@ bool PianoKeyboard::KeysPictureState::operator== (const KeysPictureState& other)
 
 //==============================================================================
 PianoKeyboard::PianoKeyboard()
+    : trailLayer (cursorBlue)
 {
     setInterceptsMouseClicks (true, false);
     setPaintingIsUnclipped (true);
@@ -507,9 +508,9 @@ void PianoKeyboard::paintKeys (juce::Graphics& g)
         keysPictureState = state;
         keysPictureNotes = activeNotes;
         keysPictureIsValid = true;
-        keysPictureArea = getKeysArea();
-        const auto width = (int) std::ceil ((float) keysPictureArea.getWidth() * state.scale);
-        const auto height = (int) std::ceil ((float) keysPictureArea.getHeight() * state.scale);
+        keysPictureArea = (getKeysArea().toFloat() * state.scale).getSmallestIntegerContainer();
+        const auto width = keysPictureArea.getWidth();
+        const auto height = keysPictureArea.getHeight();
 
         // A picture for an absurd scale would cost more memory than it saves time.
         if (width <= 0 || height <= 0 || width > maxPictureSize || height > maxPictureSize)
@@ -524,7 +525,7 @@ void PianoKeyboard::paintKeys (juce::Graphics& g)
                 keysPicture.clear (keysPicture.getBounds());
 
             juce::Graphics pictureGraphics (keysPicture);
-            drawKeys (pictureGraphics, juce::AffineTransform::translation (-keysPictureArea.getPosition().toFloat()).scaled (state.scale));
+            drawKeys (pictureGraphics, getPictureTransform());
         }
     }
 
@@ -534,14 +535,22 @@ void PianoKeyboard::paintKeys (juce::Graphics& g)
         return;
     }
 
-    // The picture holds device pixels; it is copied without resampling so that it stays as
-    // sharp as the keys drawn directly.
     const juce::Graphics::ScopedSaveState saved (g);
+    drawPicture (g, keysPicture);
+}
+
+juce::AffineTransform PianoKeyboard::getPictureTransform() const
+{
+    return juce::AffineTransform::scale (keysPictureState.scale).translated (-keysPictureArea.getPosition().toFloat());
+}
+
+void PianoKeyboard::drawPicture (juce::Graphics& g, const juce::Image& picture) const
+{
+    // The picture holds device pixels, on the same grid as the keyboard's origin; it is copied
+    // without resampling so that it stays as sharp as what it shows drawn directly.
     g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (keysPicture,
-                            juce::AffineTransform::scale (1.0f / state.scale)
-                                .translated (keysPictureArea.getPosition().toFloat()));
+    g.drawImageTransformed (picture, getPictureTransform().inverted());
 }
 
 juce::Rectangle<int> PianoKeyboard::getKeysArea() const
@@ -643,22 +652,18 @@ void PianoKeyboard::drawKey (juce::Graphics& g, const juce::AffineTransform& tra
     g.fillRect (key.bounds.transformedBy (transform));
 }
 
-void PianoKeyboard::paintTrail (juce::Graphics& g) const
+template <typename Callback>
+void PianoKeyboard::forEachTrailSegment (Callback&& callback) const
 {
-    if (trail.size() < 2)
-        return;
-
-    const auto accuracy = g.getInternalContext().getPhysicalPixelScaleFactor();
-    juce::Path segment, outline;
-
     for (size_t i = 1; i < trail.size(); ++i)
     {
         const auto& a = trail[i - 1];
         const auto& b = trail[i];
         const juce::Point<float> from (a.x, a.y), to (b.x, b.y);
 
-        // Points far apart belong to different glides and are not joined.
-        if (from.getDistanceSquaredFrom (to) > 25.0f)
+        // Points far apart belong to different glides and are not joined; a stroke of no
+        // length draws nothing.
+        if (from.getDistanceSquaredFrom (to) > 25.0f || from == to)
             continue;
 
         const auto alpha = 0.5f * (a.alpha + b.alpha);
@@ -667,24 +672,73 @@ void PianoKeyboard::paintTrail (juce::Graphics& g) const
         if (alpha <= 0.0f || width <= 0.0f)
             continue;
 
-        segment.clear();
-        segment.startNewSubPath (from);
-        segment.lineTo (to);
-
-        // JUCE sizes the scratch table of a filled shape by the clip, so clipping each short
-        // segment to its own surroundings makes a long trail cheaper; the pixels are the same.
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (juce::Rectangle<float> (from, to).expanded (4.0f * width + 3.0f).getSmallestIntegerContainer());
-
-        for (const auto& [colour, thickness] : { std::pair (withClampedAlpha (juce::Colours::black, 0.25f * alpha), 7.0f * width + 1.5f),
-                                                 std::pair (withClampedAlpha (cursorBlue, 1.4f * alpha), 7.0f * width) })
-        {
-            juce::PathStrokeType (thickness, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded)
-                .createStrokedPath (outline, segment, {}, accuracy);
-            g.setColour (colour);
-            g.fillPath (outline);
-        }
+        callback (TrailSegment { from, to,
+                                 withClampedAlpha (juce::Colours::black, 0.25f * alpha),
+                                 withClampedAlpha (cursorBlue, 1.4f * alpha),
+                                 7.0f * width + 1.5f,
+                                 7.0f * width });
     }
+}
+
+void PianoKeyboard::paintTrail (juce::Graphics& g)
+{
+    if (trail.size() < 2)
+        return;
+
+    if (! keysPicture.isValid())
+    {
+        strokeTrail (g);
+        return;
+    }
+
+    juce::Rectangle<float> trailBounds;
+
+    forEachTrailSegment ([&trailBounds] (const TrailSegment& segment) {
+        trailBounds = trailBounds.getUnion (juce::Rectangle<float> (segment.from, segment.to).expanded (0.5f * segment.shadowThickness));
+    });
+
+    // The trail is kept within the keyboard: a repaint covers no more than that, so anything
+    // drawn outside would stay behind.
+    const auto toPicture = getPictureTransform();
+    const auto shown = getLocalBounds().getIntersection (g.getClipBounds()).toFloat().transformedBy (toPicture);
+    const auto area = trailBounds.transformedBy (toPicture)
+                          .expanded (1.0f) // the edges' antialiasing
+                          .getIntersection (shown)
+                          .getSmallestIntegerContainer();
+
+    if (area.isEmpty())
+        return;
+
+    trailLayer.begin (keysPicture.getWidth(), keysPicture.getHeight(), area);
+    const auto scale = keysPictureState.scale;
+
+    forEachTrailSegment ([this, &toPicture, scale] (const TrailSegment& segment) {
+        trailLayer.addSegment (segment.from.transformedBy (toPicture), segment.to.transformedBy (toPicture),
+                               0.5f * scale * segment.shadowThickness, segment.shadowColour.getFloatAlpha(),
+                               0.5f * scale * segment.lineThickness, segment.lineColour.getFloatAlpha());
+    });
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area.toFloat().transformedBy (toPicture.inverted()).getSmallestIntegerContainer());
+    drawPicture (g, trailLayer.renderImage());
+}
+
+void PianoKeyboard::strokeTrail (juce::Graphics& g) const
+{
+    juce::Path line;
+
+    forEachTrailSegment ([&] (const TrailSegment& segment) {
+        line.clear();
+        line.startNewSubPath (segment.from);
+        line.lineTo (segment.to);
+
+        for (const auto& [colour, thickness] : { std::pair (segment.shadowColour, segment.shadowThickness),
+                                                 std::pair (segment.lineColour, segment.lineThickness) })
+        {
+            g.setColour (colour);
+            g.strokePath (line, juce::PathStrokeType (thickness, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
+        }
+    });
 }
 
 void PianoKeyboard::paintCursor (juce::Graphics& g) const

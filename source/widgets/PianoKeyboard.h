@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrailLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -23,9 +25,10 @@ class FigmaRenderer;
     note with setCursorNote(). Gestures go back through the four callbacks.
 
     The keys, labels, shadows, handles and anchor marker are kept as one picture at the scale
-    they are shown at and drawn again only when what they show changes, so a repaint while the
-    cursor glides costs little more than copying that picture. The keys themselves are read
-    as setKeyLayout() left them: change them only through it.
+    they are shown at and drawn again only when what they show changes; the trail is laid into
+    a layer of the same pixels and drawn over it in one go. So a repaint while the cursor glides
+    costs little more than copying that picture. The keys themselves are read as setKeyLayout()
+    left them: change them only through it.
 
     Message thread only.
 */
@@ -142,6 +145,14 @@ private:
         bool operator== (const KeysPictureState&) const;
     };
 
+    /** The two strokes that join two neighbouring trail points: a dark edge, then the line. */
+    struct TrailSegment
+    {
+        juce::Point<float> from, to;
+        juce::Colour shadowColour, lineColour;
+        float shadowThickness = 0.0f, lineThickness = 0.0f;
+    };
+
     const KeyInfo* findKey (int note) const;
     const KeyInfo* getKeyAt (juce::Point<float>) const;
     juce::Drawable* getSprite (const KeyInfo&) const;
@@ -156,9 +167,14 @@ private:
 
     void paintKeys (juce::Graphics&);
     juce::Rectangle<int> getKeysArea() const;
+    juce::AffineTransform getPictureTransform() const;
+    void drawPicture (juce::Graphics&, const juce::Image&) const;
     void drawKeys (juce::Graphics&, const juce::AffineTransform&) const;
     void drawKey (juce::Graphics&, const juce::AffineTransform&, const KeyInfo&, juce::Colour tint) const;
-    void paintTrail (juce::Graphics&) const;
+    void paintTrail (juce::Graphics&);
+    void strokeTrail (juce::Graphics&) const;
+    template <typename Callback>
+    void forEachTrailSegment (Callback&&) const;
     void paintCursor (juce::Graphics&) const;
     static juce::Font getLabelFont (const KeyInfo&, juce::Typeface::Ptr);
 
@@ -180,10 +196,11 @@ private:
     juce::Point<float> lastTrailPoint { -1.0f, -1.0f };
 
     juce::Image keysPicture;
-    juce::Rectangle<int> keysPictureArea;
+    juce::Rectangle<int> keysPictureArea; // in device pixels from the keyboard's origin
     KeysPictureState keysPictureState;
     std::set<int> keysPictureNotes;
     bool keysPictureIsValid = false;
+    TrailLayer trailLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoKeyboard)
 };

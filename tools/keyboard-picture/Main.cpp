@@ -18,21 +18,43 @@ void drawBackground (juce::Graphics& g)
                  2 * 55, 2 * 262, 2 * ShippedKeyboard::width, 2 * ShippedKeyboard::height);
 }
 
-bool writePng (ShippedKeyboard& keyboard, float scale, const juce::File& file)
+juce::Image drawKeyboard (ShippedKeyboard& keyboard, float scale)
 {
     juce::Image image (juce::Image::RGB, juce::roundToInt ((float) keyboard.getWidth() * scale), juce::roundToInt ((float) keyboard.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    drawBackground (g);
+    keyboard.paintEntireComponent (g, false);
+    return image;
+}
 
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        drawBackground (g);
-        keyboard.paintEntireComponent (g, false);
-    }
+/** The cursor and its trail, enlarged so that single pixels can be told apart. */
+juce::Image enlargeTrail (const ShippedKeyboard& keyboard, const juce::Image& picture, float scale)
+{
+    constexpr int enlargement = 6;
+    auto area = juce::Rectangle<float>().withCentre (keyboard.getCursorPosition()).expanded (14.0f);
 
+    for (const auto& point : keyboard.getTrail())
+        area = area.getUnion (juce::Rectangle<float> (point.x, point.y, 0.0f, 0.0f).expanded (8.0f));
+
+    const auto crop = (area * scale).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+    return picture.getClippedImage (crop).rescaled (crop.getWidth() * enlargement, crop.getHeight() * enlargement, juce::Graphics::lowResamplingQuality);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
+
+    if (stream.openedOk() && png.writeImageToStream (image, stream))
+    {
+        std::cout << file.getFullPathName() << "\n";
+        return true;
+    }
+
+    std::cerr << "could not write " << file.getFullPathName() << "\n";
+    return false;
 }
 } // namespace
 
@@ -70,15 +92,12 @@ int main (int argc, char** argv)
 
     for (const auto scale : { 1.0f, 1.5f })
     {
-        const auto file = folder.getChildFile ("keyboard-" + juce::String (scale) + "x.png");
+        const auto name = "keyboard-" + juce::String (scale) + "x";
+        const auto picture = drawKeyboard (keyboard, scale);
 
-        if (! writePng (keyboard, scale, file))
-        {
-            std::cerr << "could not write " << file.getFullPathName() << "\n";
+        if (! writePng (picture, folder.getChildFile (name + ".png"))
+            || ! writePng (enlargeTrail (keyboard, picture, scale), folder.getChildFile (name + "-trail.png")))
             return 1;
-        }
-
-        std::cout << file.getFullPathName() << "\n";
     }
 
     return 0;
