@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -165,4 +166,42 @@ TEST (RealtimeSafety, OrdinaryTrafficAllocatesNothingOnTheAudioThread)
 
     EXPECT_EQ (allocationsCounted, 0);
     EXPECT_FALSE (fixture.output.empty());
+}
+
+// The window listens for scale changes, which the engine announces from inside the block, and
+// copies the lit keys while blocks run: neither may cost the audio thread an allocation.
+TEST (RealtimeSafety, AnOpenWindowCostsTheAudioThreadNoAllocation)
+{
+    constexpr int blockSize = 256;
+    ProcessorFixture fixture (blockSize);
+    juce::Random random (11);
+    fixture.processor.autoWalkEnabled = true;
+    fixture.setAutoWalkRate (5, 0);
+
+    // Closing the window would save the machine's settings.
+    fixture.processor.userSettings.file = juce::File();
+    PluginEditor editor (fixture.processor);
+    int blocks = 0, scaleChangesShown = 0;
+    std::vector<bool> lastScaleShown (12);
+
+    countAllocationsInProcessBlock (fixture);
+    fixture.onAfterProcessBlock = [&] (auto&, auto&, auto&) {
+        countingAllocations = false;
+
+        // About one refresh per 33 ms of audio.
+        if (++blocks % 6 == 0)
+        {
+            editor.timerCallback();
+            const std::vector<bool> shown (editor.getKeyboard()->keyStates, editor.getKeyboard()->keyStates + 12);
+            scaleChangesShown += shown != lastScaleShown ? 1 : 0;
+            lastScaleShown = shown;
+        }
+    };
+
+    allocationsCounted = 0;
+    fixture.play (ordinaryTraffic (fixture.now(), 400, blockSize, random), 400 * blockSize);
+
+    EXPECT_EQ (allocationsCounted, 0);
+    EXPECT_FALSE (fixture.output.empty());
+    EXPECT_GT (scaleChangesShown, 1) << "the window did not follow the scale";
 }

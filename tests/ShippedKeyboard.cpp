@@ -1,43 +1,15 @@
 #include "ShippedKeyboard.h"
 
+#include "editor/PluginEditor.h"
 #include "ui/EmbeddedResources.h"
 
 #include <algorithm>
-#include <cstring>
 
 ShippedKeyboard::ShippedKeyboard()
 {
     setKeyLayout (readKeys());
     handleBaseline = keysTop;
     setSize (width, height);
-}
-
-int ShippedKeyboard::noteOfKeyName (const juce::String& name)
-{
-    static const std::pair<const char*, int> prefixes[] {
-        { "csharp", 1 },
-        { "dsharp", 3 },
-        { "fsharp", 6 },
-        { "gsharp", 8 },
-        { "asharp", 10 },
-        { "c", 0 },
-        { "d", 2 },
-        { "e", 4 },
-        { "f", 5 },
-        { "g", 7 },
-        { "a", 9 },
-        { "b", 11 },
-    };
-
-    for (const auto& [prefix, semitone] : prefixes)
-    {
-        const auto octave = name.substring ((int) std::strlen (prefix));
-
-        if (name.startsWith (prefix) && octave.isNotEmpty() && octave.containsOnly ("0123456789"))
-            return semitone + 12 * octave.getIntValue() + 24;
-    }
-
-    return -1;
 }
 
 std::vector<PianoKeyboard::KeyInfo> ShippedKeyboard::readKeys()
@@ -58,7 +30,7 @@ std::vector<PianoKeyboard::KeyInfo> ShippedKeyboard::readKeys()
         {
             const auto name = child["name"].toString();
             KeyInfo key;
-            key.note = noteOfKeyName (name);
+            key.note = PluginEditor::nameToMidi (name);
 
             if (key.note < 0)
                 continue;

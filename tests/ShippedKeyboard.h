@@ -25,9 +25,6 @@ public:
     /** The keys in the layout file's order (the keyboard sorts them itself). */
     static std::vector<KeyInfo> readKeys();
 
-    /** The note of a key element's name ("c0" is 24, "fsharp3" 66), or -1 for any other name. */
-    static int noteOfKeyName (const juce::String& name);
-
     /** The key of a note; the note must have one. */
     const KeyInfo& key (int note) const;
 

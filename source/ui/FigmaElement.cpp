@@ -129,21 +129,6 @@ void gaussianBlur (juce::Image& mask, float sigma, int radius)
     convolveLines (source, dest, weights, false);
 }
 
-/** JUCE 7's single-channel box blur, the one its drop shadows use: the image drawn as the
-    shadow of opaque white onto a clear image of the same size is the blurred image.
-*/
-void applySingleChannelBoxBlur (juce::Image& image, int radius)
-{
-    juce::Image blurred (juce::Image::SingleChannel, image.getWidth(), image.getHeight(), true);
-
-    {
-        juce::Graphics g (blurred);
-        juce::DropShadow (juce::Colours::white, radius, {}).drawForImage (g, image);
-    }
-
-    image = blurred;
-}
-
 /** The smallest rectangle holding every pixel of the image that is not fully transparent. */
 juce::Rectangle<int> findVisibleArea (const juce::Image& picture)
 {
@@ -192,6 +177,20 @@ juce::Font FigmaElement::makeFont (juce::Typeface::Ptr typefaceToUse, float heig
         font.setExtraKerningFactor (extraKerning);
 
     return font;
+}
+
+// JUCE 7's single-channel box blur is the one its drop shadows use: the image drawn as the
+// shadow of opaque white onto a clear image of the same size is the blurred image.
+void FigmaElement::applySingleChannelBoxBlur (juce::Image& image, int radius)
+{
+    juce::Image blurred (juce::Image::SingleChannel, image.getWidth(), image.getHeight(), true);
+
+    {
+        juce::Graphics g (blurred);
+        juce::DropShadow (juce::Colours::white, radius, {}).drawForImage (g, image);
+    }
+
+    image = blurred;
 }
 
 void FigmaElement::setPictureCachingEnabled (bool shouldKeepPictures)

@@ -74,6 +74,11 @@ public:
     */
     juce::Rectangle<int> getTextArea (float fontHeight) const;
 
+    /** Blurs a single-channel image in place with a box blur of the given radius, the blur of
+        JUCE's drop shadows.
+    */
+    static void applySingleChannelBoxBlur (juce::Image& image, int radius);
+
     /** With false, every element paints its layers on each paint instead of copying the picture
         it keeps; for comparing the two in tests and benchmarks. On by default.
     */

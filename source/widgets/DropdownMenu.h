@@ -131,6 +131,9 @@ public:
     /** How far the list is scrolled, in pixels. */
     int getScrollOffset() const noexcept { return scrollOffset; }
 
+    /** The rows shown, as given to showAt(). */
+    const std::vector<Item>& getItems() const noexcept { return items; }
+
     /** The highlighted row, or -1. */
     int getHoveredIndex() const noexcept { return hoveredIndex; }
 

@@ -1,5 +1,7 @@
 #include "PanelMock.h"
 
+#include "editor/PluginEditor.h"
+
 namespace
 {
 struct Key
@@ -10,35 +12,6 @@ struct Key
     juce::String label;
     float labelWidth;
 };
-
-/** "c3" gives 60, "fsharp0" 25; anything that is not a key name gives -1. */
-int noteForKeyName (const juce::String& name)
-{
-    static const std::pair<const char*, int> prefixes[] = {
-        { "csharp", 1 },
-        { "dsharp", 3 },
-        { "fsharp", 6 },
-        { "gsharp", 8 },
-        { "asharp", 10 },
-        { "c", 0 },
-        { "d", 2 },
-        { "e", 4 },
-        { "f", 5 },
-        { "g", 7 },
-        { "a", 9 },
-        { "b", 11 }
-    };
-
-    for (const auto& [prefix, pitchClass] : prefixes)
-    {
-        const auto rest = name.fromFirstOccurrenceOf (prefix, false, false);
-
-        if (name.startsWith (prefix) && rest.isNotEmpty() && rest.containsOnly ("0123456789"))
-            return 24 + 12 * rest.getIntValue() + pitchClass;
-    }
-
-    return -1;
-}
 
 bool isBlackKey (int note)
 {
@@ -168,7 +141,7 @@ private:
 
         for (const auto& child : *keyboard["children"].getArray())
         {
-            const auto note = noteForKeyName (child["name"].toString());
+            const auto note = PluginEditor::nameToMidi (child["name"].toString());
 
             if (note < 0)
                 continue;
