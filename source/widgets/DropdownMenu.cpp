@@ -1,4 +1,5 @@
 #include "DropdownMenu.h"
+#include "ui/FigmaElement.h"
 
 namespace
 {
@@ -37,10 +38,7 @@ DropdownMenu::~DropdownMenu()
 //==============================================================================
 juce::Font DropdownMenu::makeFont (float height)
 {
-    if (auto typeface = getSharedTheme().typeface)
-        return juce::Font (typeface).withHeight (height);
-
-    return juce::Font (height, juce::Font::plain);
+    return FigmaElement::makeFont (getSharedTheme().typeface, height, 0.0f);
 }
 
 juce::String DropdownMenu::shownText (const Item& item)

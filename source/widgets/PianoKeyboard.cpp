@@ -1,5 +1,6 @@
 #include "PianoKeyboard.h"
 
+#include "ui/FigmaElement.h"
 #include "ui/FigmaRenderer.h"
 
 #include <algorithm>
@@ -763,11 +764,5 @@ void PianoKeyboard::paintCursor (juce::Graphics& g) const
 
 juce::Font PianoKeyboard::getLabelFont (const KeyInfo& key, juce::Typeface::Ptr typeface)
 {
-    auto font = typeface != nullptr ? juce::Font (typeface).withHeight (key.fontSize)
-                                    : juce::Font (key.fontSize, juce::Font::plain);
-
-    if (key.kerning != 0.0f)
-        font.setExtraKerningFactor (key.kerning);
-
-    return font;
+    return FigmaElement::makeFont (typeface, key.fontSize, key.kerning);
 }
