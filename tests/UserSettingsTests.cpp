@@ -21,13 +21,15 @@ std::pair<int, bool> loadedFrom (const juce::File& file)
     return { settings.windowWidth, settings.synthEnabled };
 }
 
-/** A folder of its own for each test, removed afterwards. */
+/** A folder of its own for each test, removed afterwards. It lies in the scratch home the test
+        program makes for itself, so test programs running side by side never share it.
+    */
 class UserSettingsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pitch-rover-settings", {}, false);
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("pitch-rover-settings", {}, false);
         ASSERT_TRUE (folder.createDirectory());
         file = folder.getChildFile ("settings.xml");
     }

@@ -3,6 +3,10 @@
 // user clicks the title bar's close button) and checks that the app then exits by itself with
 // status 0.
 //
+// Other programs may create and destroy windows on the same display while this one looks for the
+// app's window, so a window that vanishes between being listed and being read is skipped, not an
+// error. The app never outlives this check: it is killed with it, and ended on every exit path.
+//
 // Usage: StandaloneQuitCheck <app> <window title> [seconds allowed for each stage]
 
 #include <X11/Xatom.h>
@@ -10,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,6 +36,30 @@ int fail (const char* message)
 {
     std::fprintf (stderr, "FAIL: %s\n", message);
     return 1;
+}
+
+/** Xlib's default handler ends the program on any error; here a BadWindow from a window that went
+        away during the search only means "not this one", and the call that met it reports failure.
+    */
+int ignoreVanishedWindows (Display*, XErrorEvent* error)
+{
+    if (error->error_code != BadWindow && error->error_code != BadMatch)
+        std::fprintf (stderr, "X error %d on request %d\n", error->error_code, error->request_code);
+
+    return 0;
+}
+
+void sendCloseRequest (Display* display, Window window, Atom protocolsAtom, Atom deleteWindowAtom)
+{
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocolsAtom;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) deleteWindowAtom;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
 }
 
 std::optional<long> readPid (Display* display, Window window, Atom pidAtom)
@@ -126,8 +156,16 @@ bool advertisesDelete (Display* display, Window window, Atom deleteWindow)
     return found;
 }
 
-std::optional<int> exitStatusWithin (pid_t app, Clock::time_point deadline)
+/** Waits for the app to exit, asking it to close again every second. A close request can arrive
+        while the app is busy painting its first frames; JUCE then reads it off the connection
+        but only handles it once more X traffic wakes its event loop, which on an idle virtual
+        display may never come. Asking again is what a user would do and is harmless: the app
+        quits at the first request it handles.
+    */
+std::optional<int> exitStatusWithin (pid_t app, Clock::time_point deadline, const std::function<void()>& askAgain)
 {
+    auto nextRequest = Clock::now() + std::chrono::seconds (1);
+
     for (;;)
     {
         int status = 0;
@@ -138,6 +176,12 @@ std::optional<int> exitStatusWithin (pid_t app, Clock::time_point deadline)
 
         if (result < 0 || Clock::now() > deadline)
             return std::nullopt;
+
+        if (Clock::now() > nextRequest)
+        {
+            askAgain();
+            nextRequest = Clock::now() + std::chrono::seconds (1);
+        }
 
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
@@ -160,6 +204,8 @@ int main (int argc, char** argv)
     if (display == nullptr)
         return fail ("cannot open the X display named by DISPLAY");
 
+    XSetErrorHandler (ignoreVanishedWindows);
+
     // A desktop's window manager has long since created these atoms; on a bare X server the app
     // would only advertise WM_DELETE_WINDOW if they already exist, so create them first.
     const auto protocolsAtom = XInternAtom (display, "WM_PROTOCOLS", False);
@@ -167,6 +213,7 @@ int main (int argc, char** argv)
     const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
     XSync (display, False);
 
+    const auto checker = getpid();
     const auto app = fork();
 
     if (app < 0)
@@ -174,6 +221,13 @@ int main (int argc, char** argv)
 
     if (app == 0)
     {
+        // The app dies with this check, so a check killed on a time-out leaves no app behind
+        // holding the test runner's output open. The parent may already be gone by now.
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+        if (getppid() != checker)
+            _exit (127);
+
         execl (argv[1], argv[1], static_cast<char*> (nullptr));
         std::perror ("exec");
         _exit (127);
@@ -209,18 +263,11 @@ int main (int argc, char** argv)
     if (! advertisesDelete (display, window, deleteWindowAtom))
         return stop ("the window does not accept WM_DELETE_WINDOW, so a window manager could not close it");
 
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocolsAtom;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) deleteWindowAtom;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent (display, window, False, NoEventMask, &event);
-    XFlush (display);
+    const auto askToClose = [&] { sendCloseRequest (display, window, protocolsAtom, deleteWindowAtom); };
+    askToClose();
 
     deadline = Clock::now() + stageTime;
-    const auto status = exitStatusWithin (app, deadline);
+    const auto status = exitStatusWithin (app, deadline, askToClose);
 
     if (! status.has_value())
         return stop ("the app was asked to close but did not exit in time");
