@@ -178,6 +178,10 @@ void PluginWindowHost::closeWindow()
         return;
 
     desktop.releaseAll();
+
+    // JUCE's XEmbed host answers the plug-in's resizes with calls it posts to itself, holding
+    // a plain pointer to the embedding; those must run before the window goes away.
+    waitFor ([] { return false; }, 300);
     window.reset();
 
     // Lets the plug-in act on the closing before anything else happens.

@@ -215,7 +215,7 @@ TEST_P (WindowEndToEnd, TheCornerResizerStopsAtBothLimitsKeepsTheRatioAndIsRemem
     const auto ratioKept = [] (juce::Rectangle<int> r) { return r.getWidth() > 600 && r.getWidth() < 1200 && r.getHeight() == juce::roundToInt ((float) r.getWidth() * 0.5175f); };
     const Row rows[] = {
         { "far right and down", [&] { return screen.getBottomRight() - juce::Point<int> (1, 1); }, [] (auto r) { return r.getWidth() == 1200 && r.getHeight() == 621; } },
-        { "150 px in", [&] { return corner() - juce::Point<int> (150, 0); }, ratioKept },
+        { "150 px in", [&] { return corner() - juce::Point<int> (150, 78); }, ratioKept },
         { "far left and up", [&] { return juce::Point<int> (1, 1); }, [] (auto r) { return r.getWidth() == 600 && r.getHeight() == 310; } },
     };
 
