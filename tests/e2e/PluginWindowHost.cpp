@@ -70,6 +70,11 @@ PluginWindowHost::PluginWindowHost()
 
 PluginWindowHost::~PluginWindowHost()
 {
+    unload();
+}
+
+void PluginWindowHost::unload()
+{
     closeWindow();
     stopPlaying();
     plugin.reset();
@@ -77,9 +82,7 @@ PluginWindowHost::~PluginWindowHost()
 
 bool PluginWindowHost::load()
 {
-    closeWindow();
-    stopPlaying();
-    plugin.reset();
+    unload();
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;

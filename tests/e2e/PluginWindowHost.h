@@ -30,6 +30,9 @@ public:
     /** Loads a new instance, prepares it and starts playing it. */
     bool load();
 
+    /** Closes the window and lets the instance go, which saves the user settings once more. */
+    void unload();
+
     /** Opens the plug-in's editor in a top-level window and waits until it has drawn itself. */
     bool openWindow();
     void closeWindow();

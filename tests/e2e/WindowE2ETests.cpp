@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 // The plug-in's window in a real top-level X window, driven with the display's own pointer and
 // keys at the places the embedded layout gives its elements, scaled to the window. Every case
 // runs at two window widths. The editor measures drags in layout units, so a drag of d layout
@@ -35,6 +37,15 @@ protected:
     {
         const auto state = host.pluginState();
         return state != nullptr ? state->getIntAttribute (name, -1000) : -1000;
+    }
+
+    /** The transpose as the plug-in's saved state holds it. */
+    int transposeInState() const
+    {
+        const auto state = host.pluginState();
+        const auto* parameters = state != nullptr ? state->getChildByName ("Parameters") : nullptr;
+        const auto* transpose = parameters != nullptr ? parameters->getChildByAttribute ("id", "transpose") : nullptr;
+        return transpose != nullptr ? juce::roundToInt (transpose->getDoubleAttribute ("value")) : -1000;
     }
 
     bool waitForParameter (const char* name, int value)
@@ -142,6 +153,9 @@ TEST_P (WindowEndToEnd, TheMenuLearnsAControllerThatThenDrivesTheTranspose)
     host.desktop.click (host.screenPointOfDesign ({ readOut.getCentreX(), readOut.getBottom() + 2.0f + 4.0f + 12.0f }));
 
     // Controller 74 at 0 is the lowest transpose once learned; it is sent again until then.
+    // A change the plug-in makes on its audio thread reaches the edit controller but not the
+    // values JUCE's VST3 hosting reports, so the transpose is read from the plug-in's state,
+    // and heard: note 60 then plays two octaves lower or higher.
     auto lastSent = juce::uint32();
     EXPECT_TRUE (host.waitFor ([&] {
         if (juce::Time::getMillisecondCounter() - lastSent > 100)
@@ -150,12 +164,22 @@ TEST_P (WindowEndToEnd, TheMenuLearnsAControllerThatThenDrivesTheTranspose)
             lastSent = juce::Time::getMillisecondCounter();
         }
 
-        return host.parameterValue ("Transpose") == -24;
+        return transposeInState() == -24;
     }));
     EXPECT_EQ (stateAttribute ("transposeMidiCC"), 74);
 
-    host.sendMidi (MidiMessage::controllerEvent (1, 74, 127));
-    EXPECT_TRUE (waitForParameter ("Transpose", 24));
+    for (const auto& [value, transpose, heard] : { std::tuple { 0, -24, 36 }, std::tuple { 127, 24, 84 } })
+    {
+        SCOPED_TRACE ("controller value " + std::to_string (value));
+        host.sendMidi (MidiMessage::controllerEvent (1, 74, value));
+        EXPECT_TRUE (host.waitFor ([&] { return transposeInState() == transpose; }));
+
+        host.forgetMidiSent();
+        host.sendMidi (MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+        EXPECT_TRUE (host.waitFor ([&] { return ! host.noteOnsSent().empty(); }));
+        EXPECT_EQ (host.noteOnsSent(), std::vector<int> { heard });
+        host.sendMidi (MidiMessage::noteOff (1, 60));
+    }
 }
 
 TEST_P (WindowEndToEnd, KeysOfTheOnScreenKeyboardPlayTheWalk)

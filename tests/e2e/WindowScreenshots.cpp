@@ -20,6 +20,8 @@ bool writeStates (PluginWindowHost& host, int width, const juce::File& folder)
 {
     const auto name = [&] (const char* state) { return folder.getChildFile ("window-" + juce::String (width) + "-" + state + ".png"); };
 
+    // The instance before would write its own width back as it goes.
+    host.unload();
     PluginWindowHost::writeSettings (width, true);
 
     if (! host.load() || ! host.openWindow())
