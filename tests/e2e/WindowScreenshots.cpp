@@ -49,6 +49,13 @@ bool writeStates (PluginWindowHost& host, int width, const juce::File& folder)
     if (! writePng (host.grabWindow(), name ("walking")))
         return false;
 
+    std::cout << "  the line so far:";
+
+    for (const auto note : host.noteOnsSent())
+        std::cout << " " << note;
+
+    std::cout << "\n";
+
     host.sendMidi (juce::MidiMessage::noteOff (1, 62));
     host.sendMidi (juce::MidiMessage::noteOff (1, 60));
 
