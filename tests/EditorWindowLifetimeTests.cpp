@@ -105,6 +105,9 @@ TEST (EditorWindowLifetime, OpeningAndClosingOnAPlayingProcessorLeavesNothingBeh
             SCOPED_TRACE ("window " + std::to_string (i + 1));
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
             ASSERT_NE (editor, nullptr);
+            // Beyond the screen's edge, so the window never comes between another test's
+            // window and the display's pointer.
+            editor->setTopLeftPosition (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getBottomRight());
             editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             editor->setVisible (true);
 
