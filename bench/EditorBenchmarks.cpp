@@ -6,6 +6,7 @@
  #include <valgrind/callgrind.h>
 #else
  #define CALLGRIND_TOGGLE_COLLECT
+ #define CALLGRIND_DUMP_STATS_AT(name) (void) (name)
 #endif
 
 #include <chrono>
@@ -20,8 +21,10 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
     The refresh benchmarks time the editor's timer callback alone, with the editor's own timer
     stopped so that nothing else consumes what a tick should find. Under callgrind, run with
-    --collect-atstart=no: only the ticks are collected, so Ir divided by the iterations is the
-    cost of one tick.
+    --collect-atstart=no: only the timed parts are collected, each run of a tick benchmark ends
+    with a profile named after it and its number of ticks, and opening the window writes one
+    profile for the constructor and one for showing it up to the first paint, each time it opens
+    (bench/EditorCallgrind.sh reads them).
 */
 namespace
 {
@@ -189,9 +192,14 @@ struct PreparedProcessor
 };
 
 //==============================================================================
-/** Constructor to the first finished paint of the window, at the width the user last chose. */
+/** Constructor to the first finished paint of the window, at the width the user last chose.
+    The first window a process opens pays for everything JUCE keeps afterwards (glyphs, fonts);
+    its time is kept apart as first_open_ms.
+*/
 void editorOpenToFirstPaint (benchmark::State& state)
 {
+    static double firstOpenMs = -1.0;
+
     if (! hasDisplay())
     {
         state.SkipWithError ("needs a display (run under Xvfb)");
@@ -206,12 +214,19 @@ void editorOpenToFirstPaint (benchmark::State& state)
         host.processor.userSettings.windowWidth = (int) state.range (0);
         HostWindow window;
 
+        CALLGRIND_TOGGLE_COLLECT;
         const auto start = Clock::now();
         auto editor = std::make_unique<PluginEditor> (host.processor);
         const auto constructed = Clock::now();
+        CALLGRIND_DUMP_STATS_AT ("editor constructor");
         window.show (*editor);
         const auto painted = dispatchUntil ([&] { return window.paintsFinished > 0; });
         const auto end = Clock::now();
+        CALLGRIND_DUMP_STATS_AT ("show to first paint");
+        CALLGRIND_TOGGLE_COLLECT;
+
+        if (firstOpenMs < 0.0)
+            firstOpenMs = millisecondsBetween (start, end);
 
         if (! painted)
         {
@@ -231,6 +246,7 @@ void editorOpenToFirstPaint (benchmark::State& state)
 
     state.counters["construct_ms"] = benchmark::Counter (constructMs, benchmark::Counter::kAvgIterations);
     state.counters["show_to_paint_ms"] = benchmark::Counter (showToPaintMs, benchmark::Counter::kAvgIterations);
+    state.counters["first_open_ms"] = firstOpenMs;
 }
 
 //==============================================================================
@@ -317,6 +333,13 @@ struct OpenWindow
     juce::Component* glow = nullptr;
 };
 
+/** Ends a callgrind profile of the ticks just timed, named with their number. */
+void dumpTickProfile (const benchmark::State& state, const std::string& benchmarkName)
+{
+    const auto name = benchmarkName + " ticks=" + std::to_string (state.iterations());
+    CALLGRIND_DUMP_STATS_AT (name.c_str());
+}
+
 void setParameter (juce::AudioParameterInt* parameter, int value)
 {
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
@@ -367,6 +390,7 @@ void editorTickIdle (benchmark::State& state, bool windowRunsBetweenTicks)
         }
     }
 
+    dumpTickProfile (state, std::string ("editorTickIdle/") + (windowRunsBetweenTicks ? "on_screen" : "back_to_back"));
     state.counters["repaints"] = benchmark::Counter (repaints, benchmark::Counter::kAvgIterations);
 }
 
@@ -437,6 +461,7 @@ void editorTickWalking (benchmark::State& state)
         dispatchUntil ([&] { return Clock::now() >= nextTick; });
     }
 
+    dumpTickProfile (state, "editorTickWalking/" + std::to_string (state.range (0)));
     host.processor.setPlayHead (nullptr);
     host.playHead = nullptr;
 
