@@ -89,7 +89,13 @@ public:
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-    void paintOverChildren (juce::Graphics&) override { ++paintsFinished; }
+    void paintOverChildren (juce::Graphics&) override
+    {
+        ++paintsFinished;
+
+        if (onPaintFinished != nullptr)
+            onPaintFinished();
+    }
 
     /** Paints what is waiting now, as the window's next frame would. */
     void paintPending()
@@ -103,6 +109,9 @@ public:
     std::vector<juce::Rectangle<int>>& repaints() { return recorder->areas; }
 
     int paintsFinished = 0;
+
+    /** Called at the end of every paint of the whole window. */
+    std::function<void()> onPaintFinished;
 
 private:
     /** The top-level window paints through its peer, never through this, so only the
@@ -192,9 +201,21 @@ struct PreparedProcessor
 };
 
 //==============================================================================
+bool backgroundsCaptured (const PluginEditor& editor)
+{
+    for (const auto* element : editor.getRenderer()->elements)
+        if (element->hasBackgroundBlur && element->isShowing() && ! element->getBlurredBackground().isValid())
+            return false;
+
+    return true;
+}
+
 /** Constructor to the first finished paint of the window, at the width the user last chose.
-    The first window a process opens pays for everything JUCE keeps afterwards (glyphs, fonts);
-    its time is kept apart as first_open_ms.
+
+    The first paint asks the panels to take their blurred backgrounds, in calls that run before
+    the next paint: that paint, the first of the complete window, is complete_ms. The first
+    window a process opens pays for everything JUCE keeps afterwards (glyphs, fonts); its time
+    to the first paint is first_open_ms.
 */
 void editorOpenToFirstPaint (benchmark::State& state)
 {
@@ -207,36 +228,54 @@ void editorOpenToFirstPaint (benchmark::State& state)
     }
 
     PreparedProcessor host;
-    double constructMs = 0.0, showToPaintMs = 0.0;
+    double constructMs = 0.0, showToPaintMs = 0.0, completeMs = 0.0;
 
     for (auto _ : state)
     {
         host.processor.userSettings.windowWidth = (int) state.range (0);
         HostWindow window;
+        std::unique_ptr<PluginEditor> editor;
+        Clock::time_point firstPaint, completePaint;
+        bool complete = false;
+
+        // Several paints and posted calls can run within one turn of the message loop, so the
+        // window notes the moments itself.
+        window.onPaintFinished = [&] {
+            if (window.paintsFinished == 1)
+            {
+                firstPaint = Clock::now();
+                CALLGRIND_DUMP_STATS_AT ("show to first paint");
+            }
+
+            if (! complete && backgroundsCaptured (*editor))
+            {
+                completePaint = Clock::now();
+                CALLGRIND_DUMP_STATS_AT ("first paint to complete paint");
+                CALLGRIND_TOGGLE_COLLECT;
+                complete = true;
+            }
+        };
 
         CALLGRIND_TOGGLE_COLLECT;
         const auto start = Clock::now();
-        auto editor = std::make_unique<PluginEditor> (host.processor);
+        editor = std::make_unique<PluginEditor> (host.processor);
         const auto constructed = Clock::now();
         CALLGRIND_DUMP_STATS_AT ("editor constructor");
         window.show (*editor);
-        const auto painted = dispatchUntil ([&] { return window.paintsFinished > 0; });
-        const auto end = Clock::now();
-        CALLGRIND_DUMP_STATS_AT ("show to first paint");
-        CALLGRIND_TOGGLE_COLLECT;
 
-        if (firstOpenMs < 0.0)
-            firstOpenMs = millisecondsBetween (start, end);
-
-        if (! painted)
+        if (! dispatchUntil ([&] { return complete; }))
         {
-            state.SkipWithError ("the window never painted");
+            state.SkipWithError ("the window never painted completely");
             break;
         }
 
-        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+        if (firstOpenMs < 0.0)
+            firstOpenMs = millisecondsBetween (start, firstPaint);
+
+        state.SetIterationTime (std::chrono::duration<double> (firstPaint - start).count());
         constructMs += millisecondsBetween (start, constructed);
-        showToPaintMs += millisecondsBetween (constructed, end);
+        showToPaintMs += millisecondsBetween (constructed, firstPaint);
+        completeMs += millisecondsBetween (start, completePaint);
 
         window.removeFromDesktop();
         window.removeChildComponent (editor.get());
@@ -246,6 +285,7 @@ void editorOpenToFirstPaint (benchmark::State& state)
 
     state.counters["construct_ms"] = benchmark::Counter (constructMs, benchmark::Counter::kAvgIterations);
     state.counters["show_to_paint_ms"] = benchmark::Counter (showToPaintMs, benchmark::Counter::kAvgIterations);
+    state.counters["complete_ms"] = benchmark::Counter (completeMs, benchmark::Counter::kAvgIterations);
     state.counters["first_open_ms"] = firstOpenMs;
 }
 
