@@ -10,6 +10,7 @@
 #endif
 
 #include <chrono>
+#include <ctime>
 
 namespace juce
 {
@@ -33,6 +34,16 @@ using Clock = std::chrono::steady_clock;
 double millisecondsBetween (Clock::time_point start, Clock::time_point end)
 {
     return std::chrono::duration<double, std::milli> (end - start).count();
+}
+
+/** CPU time of the calling thread, which the machine's other work doesn't stretch the way it
+    stretches wall-clock time.
+*/
+double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
 bool hasDisplay()
@@ -215,7 +226,8 @@ bool backgroundsCaptured (const PluginEditor& editor)
     The first paint asks the panels to take their blurred backgrounds, in calls that run before
     the next paint: that paint, the first of the complete window, is complete_ms. The first
     window a process opens pays for everything JUCE keeps afterwards (glyphs, fonts); its time
-    to the first paint is first_open_ms.
+    to the first paint is first_open_ms. open_cpu_ms is the message thread's CPU time from the
+    constructor to the first paint (the X server's work is not in it).
 */
 void editorOpenToFirstPaint (benchmark::State& state)
 {
@@ -228,7 +240,7 @@ void editorOpenToFirstPaint (benchmark::State& state)
     }
 
     PreparedProcessor host;
-    double constructMs = 0.0, showToPaintMs = 0.0, completeMs = 0.0;
+    double constructMs = 0.0, showToPaintMs = 0.0, completeMs = 0.0, openCpuMs = 0.0;
 
     for (auto _ : state)
     {
@@ -236,6 +248,7 @@ void editorOpenToFirstPaint (benchmark::State& state)
         HostWindow window;
         std::unique_ptr<PluginEditor> editor;
         Clock::time_point firstPaint, completePaint;
+        double firstPaintCpu = 0.0;
         bool complete = false;
 
         // Several paints and posted calls can run within one turn of the message loop, so the
@@ -244,6 +257,7 @@ void editorOpenToFirstPaint (benchmark::State& state)
             if (window.paintsFinished == 1)
             {
                 firstPaint = Clock::now();
+                firstPaintCpu = threadCpuMilliseconds();
                 CALLGRIND_DUMP_STATS_AT ("show to first paint");
             }
 
@@ -258,6 +272,7 @@ void editorOpenToFirstPaint (benchmark::State& state)
 
         CALLGRIND_TOGGLE_COLLECT;
         const auto start = Clock::now();
+        const auto startCpu = threadCpuMilliseconds();
         editor = std::make_unique<PluginEditor> (host.processor);
         const auto constructed = Clock::now();
         CALLGRIND_DUMP_STATS_AT ("editor constructor");
@@ -276,6 +291,7 @@ void editorOpenToFirstPaint (benchmark::State& state)
         constructMs += millisecondsBetween (start, constructed);
         showToPaintMs += millisecondsBetween (constructed, firstPaint);
         completeMs += millisecondsBetween (start, completePaint);
+        openCpuMs += firstPaintCpu - startCpu;
 
         window.removeFromDesktop();
         window.removeChildComponent (editor.get());
@@ -286,6 +302,7 @@ void editorOpenToFirstPaint (benchmark::State& state)
     state.counters["construct_ms"] = benchmark::Counter (constructMs, benchmark::Counter::kAvgIterations);
     state.counters["show_to_paint_ms"] = benchmark::Counter (showToPaintMs, benchmark::Counter::kAvgIterations);
     state.counters["complete_ms"] = benchmark::Counter (completeMs, benchmark::Counter::kAvgIterations);
+    state.counters["open_cpu_ms"] = benchmark::Counter (openCpuMs, benchmark::Counter::kAvgIterations);
     state.counters["first_open_ms"] = firstOpenMs;
 }
 
