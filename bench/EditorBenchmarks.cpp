@@ -353,14 +353,22 @@ struct OpenWindow
         int keyboard = 0, walkDown = 0, walkUp = 0, glow = 0, other = 0;
     };
 
+    /** The walk indicators repaint whole and may lie over the keyboard: an area counts as
+        theirs when it is all of one of them. The glow reaches past its panel, which clips its
+        repaints, so anything within it counts as the glow's.
+    */
     RepaintCounts classifyRepaints()
     {
         const auto areaOf = [this] (juce::Component* c) {
-            return c == nullptr ? juce::Rectangle<int>() : window.getLocalArea (c, c->getLocalBounds()).expanded (1);
+            return c == nullptr ? juce::Rectangle<int>() : window.getLocalArea (c, c->getLocalBounds());
+        };
+
+        const auto isAllOf = [] (juce::Rectangle<int> area, juce::Rectangle<int> component) {
+            return ! component.isEmpty() && component.expanded (1).contains (area) && area.contains (component.reduced (1));
         };
 
         const auto* renderer = editor->getRenderer();
-        const auto keyboardArea = areaOf (editor->getKeyboard());
+        const auto keyboardArea = areaOf (editor->getKeyboard()).expanded (1);
         const auto walkDownArea = areaOf (renderer->findElement ("walk_down"));
         const auto walkUpArea = areaOf (renderer->findElement ("walk_up"));
         const auto glowArea = areaOf (glow);
@@ -369,14 +377,14 @@ struct OpenWindow
 
         for (const auto& area : window.repaints())
         {
-            if (keyboardArea.contains (area))
-                ++counts.keyboard;
-            else if (walkDownArea.contains (area))
+            if (isAllOf (area, walkDownArea))
                 ++counts.walkDown;
-            else if (walkUpArea.contains (area))
+            else if (isAllOf (area, walkUpArea))
                 ++counts.walkUp;
-            else if (glowArea.contains (area))
+            else if (glowArea.expanded (1).contains (area))
                 ++counts.glow;
+            else if (keyboardArea.contains (area))
+                ++counts.keyboard;
             else
                 ++counts.other;
         }
