@@ -37,7 +37,7 @@ DISPLAY="$display" valgrind --tool=callgrind --collect-atstart=no --dump-instr=n
     --callgrind-out-file="$scratch/profile.%p" "$program" --benchmark_filter="$filter" > "$scratch/benchmark.txt" 2> "$scratch/valgrind.txt"
 
 # Each dump names what it covers in its "desc: Trigger: Client Request:" line.
-for dump in $(ls "$scratch"/profile.* | sort -t. -k3 -n); do
+for dump in $(ls "$scratch"/profile.* | sort -V); do
     label=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
     ir=$(sed -n 's/^summary: //p' "$dump")
     [ -n "$label" ] && [ -n "$ir" ] || continue
