@@ -7,9 +7,9 @@
 #   /usr/share/applications/pitch-rover.desktop           its menu entry
 #   /usr/share/icons/hicolor/scalable/apps/pitch-rover.svg    and icon
 
-get_target_property(PITCHROVER_VST3_BUNDLE PitchRover_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+get_target_property(PITCHROVER_PACKAGE_VST3_BUNDLE PitchRover_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
-install(DIRECTORY "${PITCHROVER_VST3_BUNDLE}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
+install(DIRECTORY "${PITCHROVER_PACKAGE_VST3_BUNDLE}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS)
 install(DIRECTORY "$<TARGET_FILE_DIR:PitchRover_LV2>" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS)
 install(PROGRAMS "$<TARGET_FILE:PitchRover_Standalone>" DESTINATION bin RENAME pitch-rover)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/packaging/pitch-rover.desktop" DESTINATION share/applications)
