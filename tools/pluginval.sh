@@ -109,5 +109,17 @@ validate() {
 
 result=0
 validate VST3 "$vst3" || result=1
-validate LV2 "$uri" || result=1
+
+# pluginval finds an LV2 by its URI in ~/.lv2, /usr/lib/lv2 and /usr/local/lib/lv2, so a copy
+# installed system-wide could be the one it validates.
+installed=$(ls -d /usr/lib/lv2/*.lv2/ /usr/local/lib/lv2/*.lv2/ 2> /dev/null | while read -r bundle; do
+                grep -ls "<$uri>" "$bundle"manifest.ttl > /dev/null && echo "$bundle"
+            done || true)
+
+if [[ -n "$installed" ]]; then
+    echo "pluginval: skipping the LV2: another copy is installed in $installed; remove it to validate this build"
+else
+    validate LV2 "$uri" || result=1
+fi
+
 exit $result
