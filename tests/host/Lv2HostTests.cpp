@@ -149,8 +149,8 @@ TEST (Lv2Bundle, ListsItsThreeParametersAsWholeNumbersWithTheirTexts)
     {
         std::string label;
         float minimum, maximum, defaultValue;
-        bool integer;
         ScalePoints scalePoints;
+        bool integer = true;
     };
 
     const auto transposeTexts = [] {
@@ -163,9 +163,9 @@ TEST (Lv2Bundle, ListsItsThreeParametersAsWholeNumbersWithTheirTexts)
     };
 
     const std::map<std::string, ParameterInfo> expected {
-        { pluginUri + ":transpose", { "Transpose", -24.0f, 24.0f, 0.0f, true, transposeTexts() } },
-        { pluginUri + ":autoWalkSpeed", { "Auto Walk Speed", 0.0f, 5.0f, 3.0f, true, { { 0.0f, "Whole" }, { 1.0f, "Half" }, { 2.0f, "Quarter" }, { 3.0f, "8th" }, { 4.0f, "16th" }, { 5.0f, "32nd" } } } },
-        { pluginUri + ":autoWalkUnit", { "Auto Walk Unit", 0.0f, 2.0f, 0.0f, true, { { 0.0f, "Straight" }, { 1.0f, "Dotted" }, { 2.0f, "Triplet" } } } },
+        { pluginUri + ":transpose", { "Transpose", -24.0f, 24.0f, 0.0f, transposeTexts() } },
+        { pluginUri + ":autoWalkSpeed", { "Auto Walk Speed", 0.0f, 5.0f, 3.0f, { { 0.0f, "Whole" }, { 1.0f, "Half" }, { 2.0f, "Quarter" }, { 3.0f, "8th" }, { 4.0f, "16th" }, { 5.0f, "32nd" } } } },
+        { pluginUri + ":autoWalkUnit", { "Auto Walk Unit", 0.0f, 2.0f, 0.0f, { { 0.0f, "Straight" }, { 1.0f, "Dotted" }, { 2.0f, "Triplet" } } } },
     };
 
     Lv2Host host (bundlePath, pluginUri);
@@ -216,8 +216,8 @@ TEST (Lv2Bundle, ListsItsThreeParametersAsWholeNumbersWithTheirTexts)
                                         number (parameter, minimum),
                                         number (parameter, maximum),
                                         number (parameter, defaultValue),
-                                        text (parameter, range) == LV2_ATOM__Int,
-                                        points };
+                                        points,
+                                        text (parameter, range) == LV2_ATOM__Int };
     }
 
     lilv_nodes_free (parameters);
@@ -305,7 +305,9 @@ TEST (Lv2Walk, PlaysThroughTheAtomPorts)
     }
 }
 
-// A host may leave any port its Turtle calls optional without a buffer.
+// A host may leave any port the Turtle calls optional without a buffer, and the plug-in must
+// play on. JUCE's wrapper reads every audio input without looking for a buffer, so no audio
+// port may be among them.
 TEST (Lv2Walk, PlaysWithEveryOptionalPortLeftUnconnected)
 {
     for (const auto blockLength : { 128, walkBlockLength, 4096 })
