@@ -7,9 +7,10 @@
 #
 # build-folder: default build; a relative path is taken from the repository's root.
 # The validator is $PITCHROVER_PLUGINVAL, else ../shared/tools/pluginval/pluginval beside the
-# repository (or beside the main checkout of a worktree); without one this says so and passes. A format passes when pluginval exits with 0
-# and reports no failed test (a line starting with "!!!"). Each run is cut off after
-# $PITCHROVER_PLUGINVAL_MINUTES minutes (default 15). Logs go to <build-folder>/pluginval/.
+# repository (or beside the main checkout of a worktree); without one this says so and passes.
+# A format passes when pluginval exits with 0 and reports no failed test (a line starting with
+# "!!!"). Each run is cut off after $PITCHROVER_PLUGINVAL_MINUTES minutes (default 15); a run
+# takes about 15 s. Logs go to <build-folder>/pluginval/.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
