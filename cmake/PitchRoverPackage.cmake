@@ -15,6 +15,20 @@ install(PROGRAMS "$<TARGET_FILE:PitchRover_Standalone>" DESTINATION bin RENAME p
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/packaging/pitch-rover.desktop" DESTINATION share/applications)
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/packaging/pitch-rover.svg" DESTINATION share/icons/hicolor/scalable/apps)
 
+# Debian ships binaries without their symbol tables; CPack asks for that with
+# CMAKE_INSTALL_DO_STRIP, which install(TARGETS) would honour but copied bundles do not.
+install(CODE "set(PITCHROVER_STRIP \"${CMAKE_STRIP}\")")
+install(CODE [[
+    if(CMAKE_INSTALL_DO_STRIP AND PITCHROVER_STRIP)
+        set(installed "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+        file(GLOB_RECURSE libraries "${installed}/lib/vst3/Pitch Rover.vst3/*.so" "${installed}/lib/lv2/Pitch Rover.lv2/*.so")
+
+        foreach(binary "${installed}/bin/pitch-rover" ${libraries})
+            execute_process(COMMAND "${PITCHROVER_STRIP}" --strip-unneeded "${binary}" COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()
+]])
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pitch-rover)
 set(CPACK_PACKAGE_VENDOR "Larkfield Audio")
@@ -25,6 +39,7 @@ through a scale: hold an anchor key and press keys above or below it to step the
 or let the auto walk step it in time with the host's beat. The package holds the VST3 and LV2 \
 plug-ins and the Standalone app.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 
 # pitch-rover_<version>_<architecture>.deb, the architecture as dpkg reports it
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
