@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Pitch Rover with its tests and benchmarks, and runs every
-# test: the unit tests, the checks in real plug-in hosts and a bounded fuzzing run.
+# test: the unit tests, the checks in real plug-in hosts, pluginval, the Debian package and a
+# bounded fuzzing run.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -27,6 +28,12 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+# Tracktion's pluginval on the VST3 and the LV2, where a build of it sits beside the repository.
+bash "$root/tools/pluginval.sh" "$build"
+
+# The Debian package: built, installed, found by hosts where Debian keeps plug-ins, removed.
+bash "$root/tools/package-test.sh" "$build"
 
 if [[ -x "$root/tools/fuzz-state.sh" ]]; then
     bash "$root/tools/fuzz-state.sh" "$root/build-fuzz" "${PITCHROVER_FUZZ_SECONDS:-60}"

@@ -4,6 +4,7 @@
 
 #include "SineSound.h"
 #include "SineVoice.h"
+#include "SteppedIntParameter.h"
 
 #include <cmath>
 #include <limits>
@@ -158,20 +159,20 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterInt> (
+    layout.add (std::make_unique<SteppedIntParameter> (
         juce::ParameterID { "transpose", 1 }, "Transpose", -24, 24, 0,
         juce::AudioParameterIntAttributes()
             .withLabel ("st")
             .withStringFromValueFunction (transposeToText)
             .withValueFromStringFunction (textToTranspose)));
 
-    layout.add (std::make_unique<juce::AudioParameterInt> (
+    layout.add (std::make_unique<SteppedIntParameter> (
         juce::ParameterID { "autoWalkSpeed", 1 }, "Auto Walk Speed", 0, 5, 3,
         juce::AudioParameterIntAttributes()
             .withStringFromValueFunction ([] (int value, int) { return nameOrNumber (speedNames, value); })
             .withValueFromStringFunction ([] (const juce::String& text) { return nameToIndex (speedNames, text); })));
 
-    layout.add (std::make_unique<juce::AudioParameterInt> (
+    layout.add (std::make_unique<SteppedIntParameter> (
         juce::ParameterID { "autoWalkUnit", 1 }, "Auto Walk Unit", 0, 2, 0,
         juce::AudioParameterIntAttributes()
             .withStringFromValueFunction ([] (int value, int) { return nameOrNumber (unitNames, value); })

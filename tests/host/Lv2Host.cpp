@@ -60,7 +60,7 @@ Lv2Host::~Lv2Host()
 }
 
 //==============================================================================
-bool Lv2Host::instantiate (double sampleRate, int maxBlock)
+bool Lv2Host::instantiate (double sampleRate, int maxBlock, OptionalPorts optionalPorts)
 {
     if (plugin == nullptr || instance != nullptr)
         return false;
@@ -125,16 +125,25 @@ bool Lv2Host::instantiate (double sampleRate, int maxBlock)
     const Node atomPort { lilv_new_uri (world, LV2_ATOM__AtomPort) };
     const Node controlPort { lilv_new_uri (world, LV2_CORE__ControlPort) };
     const Node inputPort { lilv_new_uri (world, LV2_CORE__InputPort) };
+    const Node connectionOptional { lilv_new_uri (world, LV2_CORE__connectionOptional) };
 
     inputBuffer.assign (atomBufferBytes / sizeof (uint64_t), 0);
     outputBuffer.assign (atomBufferBytes / sizeof (uint64_t), 0);
     audioBuffers.assign (numPorts, {});
     controlValues.assign (numPorts, 0.0f);
+    unconnectedPorts.clear();
 
     for (uint32_t index = 0; index < numPorts; ++index)
     {
         const auto* port = lilv_plugin_get_port_by_index (plugin, index);
         const auto isInput = lilv_port_is_a (plugin, port, inputPort.get());
+
+        if (optionalPorts == OptionalPorts::leftUnconnected && lilv_port_has_property (plugin, port, connectionOptional.get()))
+        {
+            lilv_instance_connect_port (instance, index, nullptr);
+            unconnectedPorts.push_back (lilv_node_as_string (lilv_port_get_symbol (plugin, port)));
+            continue;
+        }
 
         if (lilv_port_is_a (plugin, port, audioPort.get()))
         {
@@ -311,7 +320,15 @@ void Lv2Host::writeParameter (const std::string& id, float value)
     lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
     lv2_atom_forge_urid (&forge, map (parameterUri.c_str()));
     lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-    lv2_atom_forge_float (&forge, value);
+
+    const Node parameter { lilv_new_uri (world, parameterUri.c_str()) };
+    const Node rangeProperty { lilv_new_uri (world, LILV_NS_RDFS "range") };
+    const Node range { lilv_world_get (world, parameter.get(), rangeProperty.get(), nullptr) };
+
+    if (range != nullptr && lilv_node_is_uri (range.get()) && std::strcmp (lilv_node_as_uri (range.get()), LV2_ATOM__Int) == 0)
+        lv2_atom_forge_int (&forge, (int32_t) std::lround (value));
+    else
+        lv2_atom_forge_float (&forge, value);
     lv2_atom_forge_pop (&forge, &object);
 }
 

@@ -62,8 +62,20 @@ public:
     const LilvPlugin* getPlugin() const noexcept { return plugin; }
     LilvWorld* getWorld() const noexcept { return world; }
 
-    /** Creates and activates an instance with the features of the plug-in's Turtle. */
-    bool instantiate (double sampleRate, int maxBlockLength);
+    /** Which ports a host connects: all of them, or only those the Turtle requires. */
+    enum class OptionalPorts
+    {
+        connected,
+        leftUnconnected
+    };
+
+    /** Creates and activates an instance with the features of the plug-in's Turtle.
+        Ports left unconnected get a null buffer, as a host that skips them would give.
+    */
+    bool instantiate (double sampleRate, int maxBlockLength, OptionalPorts optionalPorts = OptionalPorts::connected);
+
+    /** The symbols of the ports the last instantiate() left unconnected. */
+    const std::vector<std::string>& getUnconnectedPorts() const noexcept { return unconnectedPorts; }
 
     //==============================================================================
     /** Queues messages for the next run(); frames are within that block. */
@@ -71,7 +83,9 @@ public:
     void sendNoteOn (int64_t frame, int note, int velocity = 100, int channel = 1);
     void sendNoteOff (int64_t frame, int note, int channel = 1);
     void sendPosition (int64_t frame, const Position& position);
-    /** A patch:Set of the parameter whose URI ends in ":" + id, with its plain value. */
+    /** A patch:Set of the parameter whose URI ends in ":" + id, with its plain value: an
+        atom:Int, rounded, if the Turtle gives the parameter that range, else an atom:Float.
+    */
     void sendParameter (int64_t frame, const std::string& id, float value);
 
     /** Runs one block and returns the MIDI the plug-in wrote, in output order. */
@@ -140,6 +154,7 @@ private:
     std::vector<uint64_t> inputBuffer, outputBuffer; // 64-bit words keep atoms aligned
     std::vector<std::vector<float>> audioBuffers;
     std::vector<float> controlValues;
+    std::vector<std::string> unconnectedPorts;
 
     LV2_Atom_Forge forge {};
     std::vector<QueuedEvent> queue;

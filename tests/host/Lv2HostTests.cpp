@@ -10,6 +10,7 @@
 #include <lv2/time/time.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 
@@ -34,13 +35,20 @@ constexpr int overlap = 88; // 2 ms at 44.1 kHz: the old note ends this long aft
 
 const std::string pluginUri = PITCHROVER_LV2_URI;
 
+// PITCHROVER_LV2_BUNDLE in the environment points the tests at another copy, such as the one
+// the Debian package installs.
+const std::string bundlePath = [] {
+    const auto* fromEnvironment = std::getenv ("PITCHROVER_LV2_BUNDLE");
+    return std::string (fromEnvironment != nullptr ? fromEnvironment : PITCHROVER_LV2_BUNDLE);
+}();
+
 Bytes noteOn (int note, int velocity = 100) { return { 0x90, (uint8_t) note, (uint8_t) velocity }; }
 Bytes noteOff (int note) { return { 0x80, (uint8_t) note, 0 }; }
 Bytes allNotesOff() { return { 0xb0, 123, 0 }; }
 
 std::unique_ptr<Lv2Host> loadPlugin()
 {
-    auto host = std::make_unique<Lv2Host> (PITCHROVER_LV2_BUNDLE, pluginUri);
+    auto host = std::make_unique<Lv2Host> (bundlePath, pluginUri);
     return host->instantiate (sampleRate, 4096) ? std::move (host) : nullptr;
 }
 
@@ -74,9 +82,9 @@ std::string nodeText (const LilvNode* node)
 //==============================================================================
 TEST (Lv2Bundle, LoadsUnderItsUriWithMidiInAndOut)
 {
-    Lv2Host host (PITCHROVER_LV2_BUNDLE, pluginUri);
+    Lv2Host host (bundlePath, pluginUri);
     const auto* plugin = host.getPlugin();
-    ASSERT_NE (plugin, nullptr) << "no plug-in " << pluginUri << " in " << PITCHROVER_LV2_BUNDLE;
+    ASSERT_NE (plugin, nullptr) << "no plug-in " << pluginUri << " in " << bundlePath;
 
     auto* name = lilv_plugin_get_name (plugin);
     EXPECT_EQ (nodeText (name), "Pitch Rover");
@@ -122,7 +130,7 @@ TEST (Lv2Bundle, LoadsUnderItsUriWithMidiInAndOut)
 // by its class.
 TEST (Lv2Bundle, ClassIsMidiPlugin)
 {
-    Lv2Host host (PITCHROVER_LV2_BUNDLE, pluginUri);
+    Lv2Host host (bundlePath, pluginUri);
     ASSERT_NE (host.getPlugin(), nullptr);
 
     const auto* pluginClass = lilv_plugin_get_class (host.getPlugin());
@@ -131,35 +139,60 @@ TEST (Lv2Bundle, ClassIsMidiPlugin)
         << "the class lilv reports is " << nodeText (lilv_plugin_class_get_label (pluginClass));
 }
 
-TEST (Lv2Bundle, ListsItsThreeParameters)
+// Each parameter is a whole number (an atom:Int): hosts offer its values by the texts the
+// plug-in shows, and a host that picks a value by its text sends the number beside that text.
+TEST (Lv2Bundle, ListsItsThreeParametersAsWholeNumbersWithTheirTexts)
 {
+    using ScalePoints = std::map<float, std::string>;
+
     struct ParameterInfo
     {
         std::string label;
         float minimum, maximum, defaultValue;
+        ScalePoints scalePoints;
+        bool integer = true;
+    };
+
+    const auto transposeTexts = [] {
+        ScalePoints points;
+
+        for (int value = -24; value <= 24; ++value)
+            points[(float) value] = (value > 0 ? "+" : "") + std::to_string (value);
+
+        return points;
     };
 
     const std::map<std::string, ParameterInfo> expected {
-        { pluginUri + ":transpose", { "Transpose", -24.0f, 24.0f, 0.0f } },
-        { pluginUri + ":autoWalkSpeed", { "Auto Walk Speed", 0.0f, 5.0f, 3.0f } },
-        { pluginUri + ":autoWalkUnit", { "Auto Walk Unit", 0.0f, 2.0f, 0.0f } },
+        { pluginUri + ":transpose", { "Transpose", -24.0f, 24.0f, 0.0f, transposeTexts() } },
+        { pluginUri + ":autoWalkSpeed", { "Auto Walk Speed", 0.0f, 5.0f, 3.0f, { { 0.0f, "Whole" }, { 1.0f, "Half" }, { 2.0f, "Quarter" }, { 3.0f, "8th" }, { 4.0f, "16th" }, { 5.0f, "32nd" } } } },
+        { pluginUri + ":autoWalkUnit", { "Auto Walk Unit", 0.0f, 2.0f, 0.0f, { { 0.0f, "Straight" }, { 1.0f, "Dotted" }, { 2.0f, "Triplet" } } } },
     };
 
-    Lv2Host host (PITCHROVER_LV2_BUNDLE, pluginUri);
+    Lv2Host host (bundlePath, pluginUri);
     ASSERT_NE (host.getPlugin(), nullptr);
     auto* world = host.getWorld();
 
     auto* writable = lilv_new_uri (world, LV2_PATCH__writable);
     auto* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    auto* value = lilv_new_uri (world, LILV_NS_RDF "value");
     auto* minimum = lilv_new_uri (world, LV2_CORE__minimum);
     auto* maximum = lilv_new_uri (world, LV2_CORE__maximum);
     auto* defaultValue = lilv_new_uri (world, LV2_CORE__default);
+    auto* range = lilv_new_uri (world, LILV_NS_RDFS "range");
+    auto* scalePoint = lilv_new_uri (world, LV2_CORE__scalePoint);
 
     const auto number = [&] (const LilvNode* subject, const LilvNode* predicate) {
         auto* node = lilv_world_get (world, subject, predicate, nullptr);
-        const auto value = node != nullptr ? lilv_node_as_float (node) : std::nanf ("");
+        const auto result = node != nullptr ? lilv_node_as_float (node) : std::nanf ("");
         lilv_node_free (node);
-        return value;
+        return result;
+    };
+
+    const auto text = [&] (const LilvNode* subject, const LilvNode* predicate) {
+        auto* node = lilv_world_get (world, subject, predicate, nullptr);
+        const auto result = nodeText (node);
+        lilv_node_free (node);
+        return result;
     };
 
     std::map<std::string, ParameterInfo> found;
@@ -168,18 +201,28 @@ TEST (Lv2Bundle, ListsItsThreeParameters)
     LILV_FOREACH (nodes, i, parameters)
     {
         const auto* parameter = lilv_nodes_get (parameters, i);
-        auto* text = lilv_world_get (world, parameter, label, nullptr);
+        ScalePoints points;
+        auto* pointNodes = lilv_world_find_nodes (world, parameter, scalePoint, nullptr);
 
-        found[nodeText (parameter)] = { nodeText (text),
+        LILV_FOREACH (nodes, p, pointNodes)
+        {
+            const auto* point = lilv_nodes_get (pointNodes, p);
+            points[number (point, value)] = text (point, label);
+        }
+
+        lilv_nodes_free (pointNodes);
+
+        found[nodeText (parameter)] = { text (parameter, label),
                                         number (parameter, minimum),
                                         number (parameter, maximum),
-                                        number (parameter, defaultValue) };
-        lilv_node_free (text);
+                                        number (parameter, defaultValue),
+                                        points,
+                                        text (parameter, range) == LV2_ATOM__Int };
     }
 
     lilv_nodes_free (parameters);
 
-    for (auto* node : { writable, label, minimum, maximum, defaultValue })
+    for (auto* node : { writable, label, value, minimum, maximum, defaultValue, range, scalePoint })
         lilv_node_free (node);
 
     ASSERT_EQ (found.size(), expected.size());
@@ -193,6 +236,8 @@ TEST (Lv2Bundle, ListsItsThreeParameters)
         EXPECT_EQ (actual.minimum, info.minimum);
         EXPECT_EQ (actual.maximum, info.maximum);
         EXPECT_EQ (actual.defaultValue, info.defaultValue);
+        EXPECT_EQ (actual.integer, info.integer);
+        EXPECT_EQ (actual.scalePoints, info.scalePoints);
     }
 }
 
@@ -257,6 +302,110 @@ TEST (Lv2Walk, PlaysThroughTheAtomPorts)
 
             EXPECT_EQ (host->run (walkBlockLength), block.expected);
         }
+    }
+}
+
+// A host may leave any port the Turtle calls optional without a buffer, and the plug-in must
+// play on. JUCE's wrapper reads every audio input without looking for a buffer, so no audio
+// port may be among them.
+TEST (Lv2Walk, PlaysWithEveryOptionalPortLeftUnconnected)
+{
+    for (const auto blockLength : { 128, walkBlockLength, 4096 })
+    {
+        SCOPED_TRACE ("blocks of " + std::to_string (blockLength));
+        Lv2Host host (bundlePath, pluginUri);
+        ASSERT_TRUE (host.instantiate (sampleRate, 4096, Lv2Host::OptionalPorts::leftUnconnected));
+        EXPECT_FALSE (host.getUnconnectedPorts().empty());
+
+        host.sendNoteOn (10, 60);
+        EXPECT_EQ (host.run (blockLength), (std::vector<Event> { { 10, noteOn (60) } }));
+        host.sendNoteOn (20, 62, 90);
+        EXPECT_EQ (host.run (blockLength), (std::vector<Event> { { 20, noteOn (62, 90) }, { 20 + overlap, noteOff (60) } }));
+        host.sendNoteOff (5, 62);
+        EXPECT_EQ (host.run (blockLength), (std::vector<Event> { { 5, noteOff (62) } }));
+    }
+}
+
+namespace
+{
+/** The value of the parameter's scale point with this text, as a host reads it to offer it. */
+std::optional<float> scalePointValue (Lv2Host& host, const std::string& id, const std::string& text)
+{
+    auto* world = host.getWorld();
+    auto* parameter = lilv_new_uri (world, (pluginUri + ":" + id).c_str());
+    auto* scalePoint = lilv_new_uri (world, LV2_CORE__scalePoint);
+    auto* label = lilv_new_uri (world, LILV_NS_RDFS "label");
+    auto* value = lilv_new_uri (world, LILV_NS_RDF "value");
+
+    std::optional<float> result;
+    auto* points = lilv_world_find_nodes (world, parameter, scalePoint, nullptr);
+
+    LILV_FOREACH (nodes, i, points)
+    {
+        const auto* point = lilv_nodes_get (points, i);
+        auto* pointLabel = lilv_world_get (world, point, label, nullptr);
+        auto* pointValue = lilv_world_get (world, point, value, nullptr);
+
+        if (nodeText (pointLabel) == text && pointValue != nullptr)
+            result = lilv_node_as_float (pointValue);
+
+        lilv_node_free (pointLabel);
+        lilv_node_free (pointValue);
+    }
+
+    lilv_nodes_free (points);
+
+    for (auto* node : { parameter, scalePoint, label, value })
+        lilv_node_free (node);
+
+    return result;
+}
+
+struct NoteValueCase
+{
+    const char* speed;
+    const char* unit;
+    double samplesPerTick; // at the free-running 120 bpm
+};
+
+const NoteValueCase noteValueCases[] = {
+    { "16th", "Straight", 5512.5 },
+    { "8th", "Dotted", 16537.5 },
+    { "Quarter", "Triplet", 14700.0 },
+};
+} // namespace
+
+// With no transport the auto walk strikes the held anchor again at every tick of the chosen
+// note value, so the distance between its notes shows what the host set.
+TEST (Lv2Parameters, AValuePickedByItsTextSetsThatNoteValue)
+{
+    for (const auto& c : noteValueCases)
+    {
+        SCOPED_TRACE (std::string (c.speed) + " " + c.unit);
+        auto host = loadPlugin();
+        ASSERT_NE (host, nullptr);
+        ASSERT_TRUE (enableAutoWalk (*host));
+
+        const auto speed = scalePointValue (*host, "autoWalkSpeed", c.speed);
+        const auto unit = scalePointValue (*host, "autoWalkUnit", c.unit);
+        ASSERT_TRUE (speed.has_value() && unit.has_value());
+
+        host->sendParameter (0, "autoWalkSpeed", *speed);
+        host->sendParameter (0, "autoWalkUnit", *unit);
+        host->sendNoteOn (0, 60);
+
+        std::vector<int64_t> strikes;
+        constexpr int blockLength = 512;
+
+        for (int64_t start = 0; start < 4 * c.samplesPerTick; start += blockLength)
+            for (const auto& event : host->run (blockLength))
+                if (event.bytes == noteOn (60))
+                    strikes.push_back (start + event.frame);
+
+        ASSERT_GE (strikes.size(), 4u) << ::testing::PrintToString (strikes);
+
+        for (size_t i = 1; i < strikes.size(); ++i)
+            EXPECT_NEAR ((double) strikes[i], (double) i * c.samplesPerTick, 1.0) << "strike " << i;
     }
 }
 

@@ -25,7 +25,9 @@ private:
 
 [[maybe_unused]] auto* const juceEnvironment = ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
 
-const juce::File bundle { PITCHROVER_VST3_BUNDLE };
+// PITCHROVER_VST3_BUNDLE in the environment points the tests at another copy, such as the one
+// the Debian package installs.
+const juce::File bundle { juce::SystemStats::getEnvironmentVariable ("PITCHROVER_VST3_BUNDLE", PITCHROVER_VST3_BUNDLE) };
 
 std::unique_ptr<juce::PluginDescription> describePlugin()
 {
@@ -115,20 +117,22 @@ TEST (Vst3Plugin, DescribesItselfAsPitchRoverByLarkfieldAudio)
     EXPECT_TRUE (plugin->producesMidi());
 }
 
-TEST (Vst3Plugin, ParametersShowTheirValuesAsText)
+// Each parameter moves in whole steps, one per value, so that automation lanes and a host's
+// own controls stop only on values that mean something, each shown by its text.
+TEST (Vst3Plugin, ParametersStepThroughTheirValuesShownAsText)
 {
     struct ParameterCase
     {
         const char* name;
         const char* label;
-        int minimum, maximum, defaultValue;
+        int minimum, maximum, defaultValue, steps;
         std::vector<std::pair<int, const char*>> texts;
     };
 
     const ParameterCase cases[] = {
-        { "Transpose", "st", -24, 24, 0, { { 5, "+5" }, { 0, "0" }, { -3, "-3" }, { 24, "+24" }, { -24, "-24" } } },
-        { "Auto Walk Speed", "", 0, 5, 3, { { 0, "Whole" }, { 1, "Half" }, { 2, "Quarter" }, { 3, "8th" }, { 4, "16th" }, { 5, "32nd" } } },
-        { "Auto Walk Unit", "", 0, 2, 0, { { 0, "Straight" }, { 1, "Dotted" }, { 2, "Triplet" } } },
+        { "Transpose", "st", -24, 24, 0, 49, { { 5, "+5" }, { 0, "0" }, { -3, "-3" }, { 24, "+24" }, { -24, "-24" } } },
+        { "Auto Walk Speed", "", 0, 5, 3, 6, { { 0, "Whole" }, { 1, "Half" }, { 2, "Quarter" }, { 3, "8th" }, { 4, "16th" }, { 5, "32nd" } } },
+        { "Auto Walk Unit", "", 0, 2, 0, 3, { { 0, "Straight" }, { 1, "Dotted" }, { 2, "Triplet" } } },
     };
 
     const auto plugin = loadPlugin();
@@ -156,6 +160,10 @@ TEST (Vst3Plugin, ParametersShowTheirValuesAsText)
         EXPECT_EQ (parameter->getLabel(), c.label);
         EXPECT_FLOAT_EQ (parameter->getDefaultValue(), normalised (c.defaultValue));
         EXPECT_FLOAT_EQ (parameter->getValue(), normalised (c.defaultValue));
+
+        // The host's step i lies at i / (steps - 1), which is where each value's text is read.
+        EXPECT_TRUE (parameter->isDiscrete());
+        EXPECT_EQ (parameter->getNumSteps(), c.steps);
 
         for (const auto& [value, text] : c.texts)
             EXPECT_EQ (parameter->getText (normalised (value), 100), text) << "value " << value;

@@ -1,0 +1,6 @@
+#include "SteppedIntParameter.h"
+
+bool SteppedIntParameter::isDiscrete() const
+{
+    return true;
+}
