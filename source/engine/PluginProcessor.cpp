@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 
+#include "SavedState.h"
 #include "SineSound.h"
 #include "SineVoice.h"
 
@@ -49,66 +50,6 @@ int clampToNote (int value) noexcept
     return juce::jlimit (0, 127, value);
 }
 
-/** True when the bytes are UTF-8 in its shortest form. JUCE's strings and XML parser trust what
-    the first byte of a multi-byte sequence claims: a damaged, cut-off or overlong sequence makes
-    them read or write past the end of the text. JUCE's own check lets overlong ones through.
-*/
-bool isShortestFormUtf8 (const juce::uint8* bytes, size_t size)
-{
-    static constexpr juce::uint32 smallestOfLength[] { 0, 0, 0x80, 0x800, 0x10000 };
-
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = bytes[i];
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3
-                                             : lead >= 0xc0   ? 2
-                                                              : 0;
-
-        if (length == 0 || lead > 0xf4 || i + length > size)
-            return false;
-
-        auto c = (juce::uint32) (lead & (0x7f >> length));
-
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-
-            c = (c << 6) | (bytes[i + k] & 0x3fu);
-        }
-
-        if (c < smallestOfLength[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-            return false;
-
-        i += length;
-    }
-
-    return true;
-}
-
-/** JUCE's parser takes text that stops inside the root's start tag or inside the closing tags
-    as a whole document; a block cut there would reset every setting after the cut. A state
-    that is all there ends by closing its root.
-*/
-bool endsWithClosedRoot (const juce::String& text)
-{
-    const auto trimmed = text.trimEnd();
-
-    if (trimmed.endsWith ("/>"))
-        return true;
-
-    const auto lastTag = trimmed.fromLastOccurrenceOf ("<", true, false);
-
-    return lastTag.startsWith ("</") && lastTag.endsWith (">")
-           && lastTag.substring (2, lastTag.length() - 1).trim().equalsIgnoreCase ("PitchRoverState");
-}
 } // namespace
 
 //==============================================================================
@@ -319,6 +260,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     handleControllers (midiMessages);
     handleEvents (midiMessages, numSamples);
     runAutoWalk (position, numSamples);
+    autoWalkClock.finishBlock();
 
     midiMessages.swapWith (out);
 
@@ -805,9 +747,7 @@ void PluginProcessor::resetAutoWalk()
     autoWalkState = autoWalkOnThisBlock ? AutoWalkState::armed : AutoWalkState::off;
     autoWalkSteps = 0;
     autoWalkNote = -1;
-    lastStepPpq = -1.0;
-    expectedBlockStartPpq = -1.0;
-    samplesSinceStep = 0.0;
+    autoWalkClock.reset();
 }
 
 void PluginProcessor::startAutoWalkOnAnchor (int velocity, int channel, int note, int sample)
@@ -823,12 +763,7 @@ void PluginProcessor::startAutoWalkOnAnchor (int velocity, int channel, int note
 
 void PluginProcessor::restartTickCount (int sample)
 {
-    // The count starts where the key went down, not at the start of its block, so that no tick
-    // of that block can come before the note that started the walk.
-    lastStepPpq = -1.0;
-    expectedBlockStartPpq = -1.0;
-    samplesSinceStep = -sample;
-    walkStartSample = sample;
+    autoWalkClock.restart (sample);
 }
 
 void PluginProcessor::handAutoWalkWalkKey (int steps, int velocity, int channel)
@@ -871,18 +806,13 @@ void PluginProcessor::releaseAutoWalk (int keysLeft, int sample)
 
 void PluginProcessor::runAutoWalk (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples)
 {
-    // Where in this block the walk started matters to this block only.
-    const juce::ScopedValueSetter<int> clearStartSampleAfterwards (walkStartSample, walkStartSample, 0);
-
     if (! autoWalkOnThisBlock)
     {
         if (autoWalkState != AutoWalkState::off)
         {
             autoWalkState = AutoWalkState::off;
             autoWalkSteps = 0;
-            lastStepPpq = -1.0;
-            expectedBlockStartPpq = -1.0;
-            samplesSinceStep = 0.0;
+            autoWalkClock.reset();
         }
 
         return;
@@ -896,8 +826,8 @@ void PluginProcessor::runAutoWalk (const juce::Optional<juce::AudioPlayHead::Pos
 
     const auto stepPpq = getAutoWalkRatePPQ (getAutoWalkSpeed(), getAutoWalkUnit());
     const auto synced = position.hasValue() && position->getIsPlaying() && position->getPpqPosition().hasValue();
-    const auto numTicks = synced ? computeSyncedTicks (*position, stepPpq, numSamples)
-                                 : computeFreeRunningTicks (stepPpq, numSamples);
+    const auto numTicks = synced ? autoWalkClock.computeSyncedTicks (*position->getPpqPosition(), position->getBpm(), stepPpq, getSampleRate(), numSamples)
+                                 : autoWalkClock.computeFreeRunningTicks (stepPpq, getSampleRate(), numSamples);
 
     if (numTicks == 0)
         return;
@@ -905,79 +835,7 @@ void PluginProcessor::runAutoWalk (const juce::Optional<juce::AudioPlayHead::Pos
     const auto stepsPerTick = getStepsPerTick();
 
     for (int i = 0; i < numTicks; ++i)
-        tick (tickOffsets[(size_t) i], stepsPerTick, numSamples);
-}
-
-int PluginProcessor::computeSyncedTicks (const juce::AudioPlayHead::PositionInfo& position, double stepPpq, int numSamples)
-{
-    const auto ppq = *position.getPpqPosition();
-    const auto bpm = position.getBpm().orFallback (lastBpm);
-    lastBpm = bpm;
-
-    const auto ppqEnd = ppq + bpm / 60.0 * numSamples / getSampleRate();
-
-    if (! std::isfinite (ppq) || ! std::isfinite (ppqEnd) || ppqEnd <= ppq)
-        return 0;
-
-    // A loop or a locate while playing moves the host somewhere else on its grid: the walk
-    // picks the grid up from there instead of waiting for, or racing to, the old place.
-    if (lastStepPpq >= 0.0 && expectedBlockStartPpq >= 0.0 && std::abs (ppq - expectedBlockStartPpq) > stepPpq / 2.0)
-        lastStepPpq = ppq - stepPpq / 2.0;
-
-    expectedBlockStartPpq = ppqEnd;
-
-    if (lastStepPpq < 0.0)
-        lastStepPpq = ppq + (ppqEnd - ppq) * walkStartSample / juce::jmax (1, numSamples);
-
-    auto next = std::ceil ((lastStepPpq + stepPpq / 2.0) / stepPpq) * stepPpq;
-    int numTicks = 0;
-
-    while (next < ppqEnd && numTicks < maxTicksPerBlock)
-    {
-        const auto offset = (int) std::floor ((next - ppq) / (ppqEnd - ppq) * numSamples);
-        tickOffsets[(size_t) numTicks++] = juce::jlimit (0, juce::jmax (0, numSamples - 1), offset);
-        lastStepPpq = next;
-        next += stepPpq;
-    }
-
-    return numTicks;
-}
-
-int PluginProcessor::computeFreeRunningTicks (double stepPpq, int numSamples)
-{
-    expectedBlockStartPpq = -1.0;
-
-    const auto bpm = lastBpm > 0.0 ? lastBpm : 120.0;
-
-    if (lastStepPpq < 0.0)
-        lastStepPpq = 0.0;
-
-    const auto samplesPerTick = stepPpq * getSampleRate() * 60.0 / bpm;
-
-    if (! (samplesPerTick > 0.0) || ! std::isfinite (samplesPerTick))
-        return 0;
-
-    const auto firstTick = samplesPerTick - samplesSinceStep;
-
-    if (! (numSamples > firstTick))
-    {
-        samplesSinceStep += numSamples;
-        return 0;
-    }
-
-    // Each tick's time is worked out from the first, never added up, and the fraction of a
-    // sample past the last tick is carried into the next block, so the spacing never drifts.
-    int numTicks = 0;
-    auto lastTickTime = firstTick;
-
-    for (auto time = firstTick; time < numSamples && numTicks < maxTicksPerBlock; time = firstTick + numTicks * samplesPerTick)
-    {
-        tickOffsets[(size_t) numTicks++] = juce::jmin ((int) juce::jmax (time, 0.0), numSamples - 1);
-        lastTickTime = time;
-    }
-
-    samplesSinceStep = numSamples - lastTickTime;
-    return numTicks;
+        tick (autoWalkClock.getTickOffset (i), stepsPerTick, numSamples);
 }
 
 int PluginProcessor::getStepsPerTick() const noexcept
@@ -1193,92 +1051,14 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    if (const auto xml = parseStateXml (data, sizeInBytes); xml != nullptr && xml->getTagName().equalsIgnoreCase ("PitchRoverState"))
+    if (const auto xml = SavedState::parseStateXml (data, sizeInBytes); xml != nullptr && xml->getTagName().equalsIgnoreCase ("PitchRoverState"))
     {
         applyStateXml (*xml);
         return;
     }
 
-    if (sizeInBytes == legacyStateSize)
+    if (sizeInBytes == SavedState::legacyStateSize)
         applyLegacyState (static_cast<const juce::uint8*> (data));
-}
-
-std::unique_ptr<juce::XmlElement> PluginProcessor::parseStateXml (const void* data, int sizeInBytes)
-{
-    static constexpr juce::uint32 xmlStateMagic = 0x21324356;
-
-    if (sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
-        return {};
-
-    const auto storedLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (storedLength == 0)
-        return {};
-
-    const auto textLength = (size_t) juce::jmin ((juce::int64) storedLength, (juce::int64) sizeInBytes - 8);
-
-    // The text is copied with zeros behind it, so that a multi-byte character cut off at the end
-    // of a damaged block can never make the decoder read past the host's data.
-    juce::MemoryBlock text (textLength + 4, true);
-    text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
-
-    if (! isShortestFormUtf8 (static_cast<const juce::uint8*> (text.getData()), textLength))
-        return {};
-
-    const auto xmlText = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) textLength);
-
-    if (! isPlainStateText (xmlText) || ! endsWithClosedRoot (xmlText))
-        return {};
-
-    return juce::XmlDocument::parse (xmlText);
-}
-
-bool PluginProcessor::isPlainStateText (const juce::String& text)
-{
-    // Saved states are flat: an element with its attributes and one level of parameters. Text
-    // with document type declarations or deep nesting is not ours, and parsing it could expand
-    // entities without end or recurse until the host's stack runs out.
-    static constexpr int maxDepth = 16;
-
-    if (text.contains ("<!"))
-        return false;
-
-    // The declaration is the only processing instruction a saved state has, and JUCE's parser
-    // never finishes one that is followed by text inside an element ("<a><?x?>b</a>").
-    if (text.trimStart().indexOf (1, "<?") >= 0)
-        return false;
-
-    auto depth = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p != '<')
-            continue;
-
-        const auto next = *(p + 1);
-
-        if (next == '/')
-            --depth;
-        else if (next != '?')
-            ++depth;
-
-        if (depth > maxDepth)
-            return false;
-
-        // An element closed in its own tag ("<a/>") does not nest.
-        for (auto q = p + 1; ! q.isEmpty() && *q != '<'; ++q)
-        {
-            if (*q == '>')
-            {
-                if (next != '/' && next != '?' && *(q - 1) == '/')
-                    --depth;
-
-                break;
-            }
-        }
-    }
-
-    return true;
 }
 
 void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
@@ -1292,13 +1072,13 @@ void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
         const auto tokens = juce::StringArray::fromTokens (text, ",", "");
 
         for (int i = 0; i < juce::jmin (tokens.size(), (int) keySnapVelocity.size()); ++i)
-            keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, parseInteger (tokens[i]).value_or (0));
+            keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, SavedState::parseInteger (tokens[i]).value_or (0));
     }
 
     const auto readInt = [&xml] (const char* name, int fallback) {
         // An attribute that holds no number counts as missing: an empty transposeMidiCC must not
         // make bank select drive the transpose.
-        return parseInteger (xml.getStringAttribute (name)).value_or (fallback);
+        return SavedState::parseInteger (xml.getStringAttribute (name)).value_or (fallback);
     };
 
     const auto readBool = [&xml] (const char* name, bool fallback) { return xml.getBoolAttribute (name, fallback); };
@@ -1333,7 +1113,7 @@ void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
         }
     }
 
-    if (const auto oldRate = parseInteger (xml.getStringAttribute ("autoWalkRate")))
+    if (const auto oldRate = SavedState::parseInteger (xml.getStringAttribute ("autoWalkRate")))
     {
         // Older versions had one rate control where there are now a speed and a unit.
         static constexpr int oldToSpeed[] { 0, 1, 1, 2, 2, 3, 3, 4, 4, 5 };
@@ -1382,29 +1162,6 @@ void PluginProcessor::applyLegacyState (const juce::uint8* bytes)
     keySnapEnd = (int) juce::ByteOrder::littleEndianInt (bytes + 16);
     releaseMode = 1;
     overlapNotes = true;
-}
-
-std::optional<int> PluginProcessor::parseInteger (const juce::String& text) noexcept
-{
-    // Like atoi, but a number too large for an int stops at the nearest limit instead of
-    // wrapping round, and text that starts with no number at all gives none.
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const auto negative = *p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    if (! (*p >= '0' && *p <= '9'))
-        return std::nullopt;
-
-    juce::int64 value = 0;
-
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, value * 10 + (*p - '0'));
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(),
-                               negative ? -value : value);
 }
 
 //==============================================================================

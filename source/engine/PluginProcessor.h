@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "AutoWalkClock.h"
 #include "KeySet.h"
 #include "TestToneSynthesiser.h"
 #include "TransportFollower.h"
@@ -216,7 +217,6 @@ private:
     };
 
     static constexpr int maxDeferredNoteOffs = 32;
-    static constexpr int maxTicksPerBlock = 16;
     static constexpr int maxHeldKeyOrder = 512;
     static constexpr int walkGuardLow = -24;
     static constexpr int walkGuardHigh = 151;
@@ -260,8 +260,6 @@ private:
     void handAutoWalkWalkKey (int steps, int velocity, int channel);
     void continueAutoWalkAfterManualStep (int steps, int velocity, int channel, int note, int sample);
     void releaseAutoWalk (int keysLeft, int sample);
-    int computeSyncedTicks (const juce::AudioPlayHead::PositionInfo& position, double stepPpq, int numSamples);
-    int computeFreeRunningTicks (double stepPpq, int numSamples);
     int getStepsPerTick() const noexcept;
     void tick (int offset, int stepsPerTick, int numSamples);
 
@@ -275,11 +273,6 @@ private:
 
     //==============================================================================
     // Saved state.
-    static constexpr int legacyStateSize = 20;
-
-    static std::unique_ptr<juce::XmlElement> parseStateXml (const void* data, int sizeInBytes);
-    static bool isPlainStateText (const juce::String& text);
-    static std::optional<int> parseInteger (const juce::String& text) noexcept;
     void applyStateXml (const juce::XmlElement& xml);
     void replaceParameterState (const juce::XmlElement& xml);
     void applyLegacyState (const juce::uint8* bytes);
@@ -324,12 +317,7 @@ private:
     int autoWalkNoteChannel = 1;
     int autoWalkChannel = 1;
     int autoWalkVelocity = 100;
-    double lastStepPpq = -1.0;
-    double expectedBlockStartPpq = -1.0;
-    double samplesSinceStep = 0.0;
-    int walkStartSample = 0;
-    double lastBpm = 120.0;
-    std::array<int, maxTicksPerBlock> tickOffsets {};
+    AutoWalkClock autoWalkClock;
 
     TransportFollower transportFollower;
 
