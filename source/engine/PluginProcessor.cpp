@@ -7,7 +7,6 @@
 #include "SineVoice.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -57,7 +56,8 @@ PluginProcessor::PluginProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), false)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", createParameterLayout())
+      parameters (*this, nullptr, "Parameters", createParameterLayout()),
+      savedState (parameters)
 {
     static constexpr bool cMajor[12] { true, false, true, false, true, true, false, true, false, true, false, true };
 
@@ -1010,158 +1010,75 @@ void PluginProcessor::postMidiLearnCompleted (int controllerNumber)
 }
 
 //==============================================================================
-void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+SavedState::Settings PluginProcessor::getSettings() const
 {
-    juce::XmlElement xml ("PitchRoverState");
-
-    juce::String scale;
-    juce::StringArray velocities;
+    SavedState::Settings settings;
 
     for (size_t i = 0; i < keyStates.size(); ++i)
     {
-        scale << (keyStates[i] ? "1" : "0");
-        velocities.add (juce::String (keySnapVelocity[i].load()));
+        settings.keyStates[i] = keyStates[i];
+        settings.keySnapVelocity[i] = keySnapVelocity[i];
     }
 
-    xml.setAttribute ("keyStates", scale);
-    xml.setAttribute ("keySnapVelocity", velocities.joinIntoString (","));
-    xml.setAttribute ("keySnapStart", keySnapStart.load());
-    xml.setAttribute ("keySnapEnd", keySnapEnd.load());
-    xml.setAttribute ("releaseMode", releaseMode.load());
-    xml.setAttribute ("overlapNotes", overlapNotes ? 1 : 0);
+    settings.keySnapStart = keySnapStart;
+    settings.keySnapEnd = keySnapEnd;
+    settings.releaseMode = releaseMode;
+    settings.overlapNotes = overlapNotes;
+    settings.pedalHoldsAnchor = pedalHoldsAnchor;
+    settings.autoWalkEnabled = autoWalkEnabled;
+    settings.modWheelToVel = modWheelToVel;
 
-    // A project that never chose the test tone keeps following this machine's setting.
     if (synthEnabledFromSession)
-        xml.setAttribute ("synthEnabled", synthEnabled ? 1 : 0);
+        settings.synthEnabled = synthEnabled.load();
 
-    xml.setAttribute ("pedalHoldsAnchor", pedalHoldsAnchor ? 1 : 0);
-    xml.setAttribute ("autoWalkEnabled", autoWalkEnabled ? 1 : 0);
-    xml.setAttribute ("modWheelToVel", modWheelToVel ? 1 : 0);
-    xml.setAttribute ("transposeMidiCC", transposeMidiCC.load());
-    xml.setAttribute ("version", "8");
+    settings.transposeMidiCC = transposeMidiCC;
+    return settings;
+}
 
-    if (auto parameterXml = parameters.copyState().createXml())
-        xml.addChildElement (parameterXml.release());
-
-    copyXmlToBinary (xml, destData);
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    savedState.write (getSettings(), destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    auto settings = getSettings();
+    SavedState::Extras extras;
+    const auto form = savedState.read (data, sizeInBytes, settings, extras);
+
+    if (form == SavedState::Form::unreadable)
         return;
 
-    if (const auto xml = SavedState::parseStateXml (data, sizeInBytes); xml != nullptr && xml->getTagName().equalsIgnoreCase ("PitchRoverState"))
-    {
-        applyStateXml (*xml);
-        return;
-    }
-
-    if (sizeInBytes == SavedState::legacyStateSize)
-        applyLegacyState (static_cast<const juce::uint8*> (data));
-}
-
-void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
-{
-    if (const auto scale = xml.getStringAttribute ("keyStates"); scale.length() == 12)
-        for (size_t i = 0; i < keyStates.size(); ++i)
-            keyStates[i] = scale[(int) i] == '1';
-
-    if (const auto text = xml.getStringAttribute ("keySnapVelocity"); text.isNotEmpty())
-    {
-        const auto tokens = juce::StringArray::fromTokens (text, ",", "");
-
-        for (int i = 0; i < juce::jmin (tokens.size(), (int) keySnapVelocity.size()); ++i)
-            keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, SavedState::parseInteger (tokens[i]).value_or (0));
-    }
-
-    const auto readInt = [&xml] (const char* name, int fallback) {
-        // An attribute that holds no number counts as missing: an empty transposeMidiCC must not
-        // make bank select drive the transpose.
-        return SavedState::parseInteger (xml.getStringAttribute (name)).value_or (fallback);
-    };
-
-    const auto readBool = [&xml] (const char* name, bool fallback) { return xml.getBoolAttribute (name, fallback); };
-
-    keySnapStart = readInt ("keySnapStart", 48);
-    keySnapEnd = readInt ("keySnapEnd", 95);
-    releaseMode = readInt ("releaseMode", 1);
-    overlapNotes = readBool ("overlapNotes", true);
-    pedalHoldsAnchor = readBool ("pedalHoldsAnchor", false);
-    autoWalkEnabled = readBool ("autoWalkEnabled", false);
-    modWheelToVel = readBool ("modWheelToVel", false);
-
-    if (xml.hasAttribute ("synthEnabled"))
-    {
-        synthEnabled = readBool ("synthEnabled", false);
-        synthEnabledFromSession = true;
-    }
-    else
-    {
-        synthEnabled = userSettings.synthEnabled;
-        synthEnabledFromSession = false;
-    }
-
-    transposeMidiCC = readInt ("transposeMidiCC", -1);
-
-    for (auto* child : xml.getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        {
-            replaceParameterState (*child);
-            break;
-        }
-    }
-
-    if (const auto oldRate = SavedState::parseInteger (xml.getStringAttribute ("autoWalkRate")))
-    {
-        // Older versions had one rate control where there are now a speed and a unit.
-        static constexpr int oldToSpeed[] { 0, 1, 1, 2, 2, 3, 3, 4, 4, 5 };
-        static constexpr int oldToUnit[] { 0, 0, 2, 0, 2, 0, 2, 0, 2, 0 };
-
-        const auto rate = (size_t) juce::jlimit (0, 9, *oldRate);
-        setParameterIfChanged (autoWalkSpeedParam, oldToSpeed[rate]);
-        setParameterIfChanged (autoWalkUnitParam, oldToUnit[rate]);
-    }
-}
-
-void PluginProcessor::replaceParameterState (const juce::XmlElement& xml)
-{
-    // Only what the value-tree state itself writes is taken over: one entry per parameter, with
-    // its id and a finite value (a missing or non-finite value gives the parameter its default).
-    // Anything else in a damaged or foreign child stays out, so it can neither reach the
-    // parameters nor travel on with the next save; JUCE's own XML-to-tree conversion would also
-    // decode "base64:" attributes into blocks of whatever size their text claims.
-    juce::ValueTree state (parameters.state.getType());
-
-    for (const auto* child : xml.getChildIterator())
-    {
-        const auto id = child->getStringAttribute ("id");
-
-        if (parameters.getParameter (id) == nullptr || state.getChildWithProperty ("id", id).isValid())
-            continue;
-
-        juce::ValueTree parameter ("PARAM");
-        parameter.setProperty ("id", id, nullptr);
-
-        if (const auto value = child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN()); std::isfinite (value))
-            parameter.setProperty ("value", value, nullptr);
-
-        state.appendChild (parameter, nullptr);
-    }
-
-    parameters.replaceState (state);
-}
-
-void PluginProcessor::applyLegacyState (const juce::uint8* bytes)
-{
     for (size_t i = 0; i < keyStates.size(); ++i)
-        keyStates[i] = bytes[i] != 0;
+        keyStates[i] = settings.keyStates[i];
 
-    keySnapStart = (int) juce::ByteOrder::littleEndianInt (bytes + 12);
-    keySnapEnd = (int) juce::ByteOrder::littleEndianInt (bytes + 16);
-    releaseMode = 1;
-    overlapNotes = true;
+    keySnapStart = settings.keySnapStart;
+    keySnapEnd = settings.keySnapEnd;
+    releaseMode = settings.releaseMode;
+    overlapNotes = settings.overlapNotes;
+
+    // The first versions' block held only the scale and the range.
+    if (form == SavedState::Form::legacy)
+        return;
+
+    for (size_t i = 0; i < keySnapVelocity.size(); ++i)
+        keySnapVelocity[i] = settings.keySnapVelocity[i];
+
+    pedalHoldsAnchor = settings.pedalHoldsAnchor;
+    autoWalkEnabled = settings.autoWalkEnabled;
+    modWheelToVel = settings.modWheelToVel;
+    synthEnabled = settings.synthEnabled.value_or (userSettings.synthEnabled);
+    synthEnabledFromSession = settings.synthEnabled.has_value();
+    transposeMidiCC = settings.transposeMidiCC;
+
+    if (extras.parameters.isValid())
+        parameters.replaceState (extras.parameters);
+
+    if (extras.autoWalkSpeed.has_value())
+        setParameterIfChanged (autoWalkSpeedParam, *extras.autoWalkSpeed);
+
+    if (extras.autoWalkUnit.has_value())
+        setParameterIfChanged (autoWalkUnitParam, *extras.autoWalkUnit);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 
 #include "AutoWalkClock.h"
 #include "KeySet.h"
+#include "SavedState.h"
 #include "TestToneSynthesiser.h"
 #include "TransportFollower.h"
 #include "UserSettings.h"
@@ -273,9 +274,7 @@ private:
 
     //==============================================================================
     // Saved state.
-    void applyStateXml (const juce::XmlElement& xml);
-    void replaceParameterState (const juce::XmlElement& xml);
-    void applyLegacyState (const juce::uint8* bytes);
+    SavedState::Settings getSettings() const;
 
     void notifyKeyStatesChanged();
     void postMidiLearnCompleted (int controllerNumber);
@@ -320,6 +319,8 @@ private:
     AutoWalkClock autoWalkClock;
 
     TransportFollower transportFollower;
+
+    SavedState savedState;
 
     //==============================================================================
     juce::ListenerList<KeyStateListener> keyStateListeners;

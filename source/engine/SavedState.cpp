@@ -1,5 +1,6 @@
 #include "SavedState.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -166,4 +167,162 @@ std::optional<int> SavedState::parseInteger (const juce::String& text) noexcept
     return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
                                (juce::int64) std::numeric_limits<int>::max(),
                                negative ? -value : value);
+}
+//==============================================================================
+SavedState::SavedState (juce::AudioProcessorValueTreeState& parameterState)
+    : parameters (parameterState)
+{
+}
+
+void SavedState::write (const Settings& settings, juce::MemoryBlock& destData) const
+{
+    juce::XmlElement xml ("PitchRoverState");
+
+    juce::String scale;
+    juce::StringArray velocities;
+
+    for (size_t i = 0; i < settings.keyStates.size(); ++i)
+    {
+        scale << (settings.keyStates[i] ? "1" : "0");
+        velocities.add (juce::String (settings.keySnapVelocity[i]));
+    }
+
+    xml.setAttribute ("keyStates", scale);
+    xml.setAttribute ("keySnapVelocity", velocities.joinIntoString (","));
+    xml.setAttribute ("keySnapStart", settings.keySnapStart);
+    xml.setAttribute ("keySnapEnd", settings.keySnapEnd);
+    xml.setAttribute ("releaseMode", settings.releaseMode);
+    xml.setAttribute ("overlapNotes", settings.overlapNotes ? 1 : 0);
+
+    // A project that never chose the test tone keeps following this machine's setting.
+    if (settings.synthEnabled.has_value())
+        xml.setAttribute ("synthEnabled", *settings.synthEnabled ? 1 : 0);
+
+    xml.setAttribute ("pedalHoldsAnchor", settings.pedalHoldsAnchor ? 1 : 0);
+    xml.setAttribute ("autoWalkEnabled", settings.autoWalkEnabled ? 1 : 0);
+    xml.setAttribute ("modWheelToVel", settings.modWheelToVel ? 1 : 0);
+    xml.setAttribute ("transposeMidiCC", settings.transposeMidiCC);
+    xml.setAttribute ("version", "8");
+
+    if (auto parameterXml = parameters.copyState().createXml())
+        xml.addChildElement (parameterXml.release());
+
+    juce::AudioProcessor::copyXmlToBinary (xml, destData);
+}
+
+SavedState::Form SavedState::read (const void* data, int sizeInBytes, Settings& settings, Extras& extras) const
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return Form::unreadable;
+
+    if (const auto xml = parseStateXml (data, sizeInBytes); xml != nullptr && xml->getTagName().equalsIgnoreCase ("PitchRoverState"))
+    {
+        readXml (*xml, settings, extras);
+        return Form::xml;
+    }
+
+    if (sizeInBytes == legacyStateSize)
+    {
+        readLegacy (static_cast<const juce::uint8*> (data), settings);
+        return Form::legacy;
+    }
+
+    return Form::unreadable;
+}
+
+void SavedState::readXml (const juce::XmlElement& xml, Settings& settings, Extras& extras) const
+{
+    if (const auto scale = xml.getStringAttribute ("keyStates"); scale.length() == 12)
+        for (size_t i = 0; i < settings.keyStates.size(); ++i)
+            settings.keyStates[i] = scale[(int) i] == '1';
+
+    if (const auto text = xml.getStringAttribute ("keySnapVelocity"); text.isNotEmpty())
+    {
+        const auto tokens = juce::StringArray::fromTokens (text, ",", "");
+
+        for (int i = 0; i < juce::jmin (tokens.size(), (int) settings.keySnapVelocity.size()); ++i)
+            settings.keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, parseInteger (tokens[i]).value_or (0));
+    }
+
+    const auto readInt = [&xml] (const char* name, int fallback) {
+        // An attribute that holds no number counts as missing: an empty transposeMidiCC must not
+        // make bank select drive the transpose.
+        return parseInteger (xml.getStringAttribute (name)).value_or (fallback);
+    };
+
+    const auto readBool = [&xml] (const char* name, bool fallback) { return xml.getBoolAttribute (name, fallback); };
+
+    settings.keySnapStart = readInt ("keySnapStart", 48);
+    settings.keySnapEnd = readInt ("keySnapEnd", 95);
+    settings.releaseMode = readInt ("releaseMode", 1);
+    settings.overlapNotes = readBool ("overlapNotes", true);
+    settings.pedalHoldsAnchor = readBool ("pedalHoldsAnchor", false);
+    settings.autoWalkEnabled = readBool ("autoWalkEnabled", false);
+    settings.modWheelToVel = readBool ("modWheelToVel", false);
+
+    if (xml.hasAttribute ("synthEnabled"))
+        settings.synthEnabled = readBool ("synthEnabled", false);
+    else
+        settings.synthEnabled.reset();
+
+    settings.transposeMidiCC = readInt ("transposeMidiCC", -1);
+
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        {
+            extras.parameters = readParameters (*child);
+            break;
+        }
+    }
+
+    if (const auto oldRate = parseInteger (xml.getStringAttribute ("autoWalkRate")))
+    {
+        // Older versions had one rate control where there are now a speed and a unit.
+        static constexpr int oldToSpeed[] { 0, 1, 1, 2, 2, 3, 3, 4, 4, 5 };
+        static constexpr int oldToUnit[] { 0, 0, 2, 0, 2, 0, 2, 0, 2, 0 };
+
+        const auto rate = (size_t) juce::jlimit (0, 9, *oldRate);
+        extras.autoWalkSpeed = oldToSpeed[rate];
+        extras.autoWalkUnit = oldToUnit[rate];
+    }
+}
+
+juce::ValueTree SavedState::readParameters (const juce::XmlElement& xml) const
+{
+    // Only what the value-tree state itself writes is taken over: one entry per parameter, with
+    // its id and a finite value (a missing or non-finite value gives the parameter its default).
+    // Anything else in a damaged or foreign child stays out, so it can neither reach the
+    // parameters nor travel on with the next save; JUCE's own XML-to-tree conversion would also
+    // decode "base64:" attributes into blocks of whatever size their text claims.
+    juce::ValueTree state (parameters.state.getType());
+
+    for (const auto* child : xml.getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+
+        if (parameters.getParameter (id) == nullptr || state.getChildWithProperty ("id", id).isValid())
+            continue;
+
+        juce::ValueTree parameter ("PARAM");
+        parameter.setProperty ("id", id, nullptr);
+
+        if (const auto value = child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN()); std::isfinite (value))
+            parameter.setProperty ("value", value, nullptr);
+
+        state.appendChild (parameter, nullptr);
+    }
+
+    return state;
+}
+
+void SavedState::readLegacy (const juce::uint8* bytes, Settings& settings)
+{
+    for (size_t i = 0; i < settings.keyStates.size(); ++i)
+        settings.keyStates[i] = bytes[i] != 0;
+
+    settings.keySnapStart = (int) juce::ByteOrder::littleEndianInt (bytes + 12);
+    settings.keySnapEnd = (int) juce::ByteOrder::littleEndianInt (bytes + 16);
+    settings.releaseMode = 1;
+    settings.overlapNotes = true;
 }
