@@ -57,6 +57,7 @@ PluginProcessor::PluginProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), false)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "Parameters", createParameterLayout()),
+      blockOutput (out),
       savedState (parameters)
 {
     static constexpr bool cMajor[12] { true, false, true, false, true, true, false, true, false, true, false, true };
@@ -249,6 +250,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto numSamples = buffer.getNumSamples();
     autoWalkOnThisBlock = autoWalkEnabled.load();
     out.clear();
+    blockOutput.clear();
 
     deliverPostponedKeyStateChange();
     silenceTestToneWhenSwitchedOff();
@@ -262,6 +264,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     runAutoWalk (position, numSamples);
     autoWalkClock.finishBlock();
 
+    blockOutput.write();
     midiMessages.swapWith (out);
 
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
@@ -350,7 +353,7 @@ void PluginProcessor::resetEngine()
     // A legato note-off still owed may sit on another channel than the sounding note, where the
     // all-notes-off below would not reach it, so it goes out now rather than being dropped.
     for (int i = 0; i < numPendingNoteOffs; ++i)
-        out.addEvent (juce::MidiMessage::noteOff (pendingNoteOffs[(size_t) i].channel, pendingNoteOffs[(size_t) i].note, (juce::uint8) 0), 0);
+        blockOutput.add (juce::MidiMessage::noteOff (pendingNoteOffs[(size_t) i].channel, pendingNoteOffs[(size_t) i].note, (juce::uint8) 0), 0);
 
     numPendingNoteOffs = 0;
 
@@ -360,7 +363,7 @@ void PluginProcessor::resetEngine()
     pitchWheelValue = 8192;
 
     if (rememberedNote >= 0)
-        out.addEvent (juce::MidiMessage::noteOff (rememberedChannel, rememberedNote, (juce::uint8) 0), 0);
+        blockOutput.add (juce::MidiMessage::noteOff (rememberedChannel, rememberedNote, (juce::uint8) 0), 0);
 
     addAllNotesOff (rememberedChannel, 0);
 }
@@ -507,7 +510,7 @@ void PluginProcessor::handleEvents (const juce::MidiBuffer& midiMessages, int nu
         if (walkRuns && (isPitchWheel || isModWheel))
             continue;
 
-        out.addEvent (data, metadata.numBytes, sample);
+        blockOutput.add (data, metadata.numBytes, sample);
     }
 }
 
@@ -897,7 +900,7 @@ void PluginProcessor::tick (int offset, int stepsPerTick, int numSamples)
 //==============================================================================
 void PluginProcessor::addNoteOn (int channel, int note, int velocity, int sample)
 {
-    out.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) velocity), sample);
+    blockOutput.add (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) velocity), sample);
 
     if (synthEnabled)
         synth.noteOn (testToneChannel, note & 0x7f, (float) velocity / 127.0f);
@@ -905,7 +908,7 @@ void PluginProcessor::addNoteOn (int channel, int note, int velocity, int sample
 
 void PluginProcessor::addNoteOff (int channel, int note, int sample)
 {
-    out.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) 0), sample);
+    blockOutput.add (juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) 0), sample);
 
     if (synthEnabled)
         synth.noteOff (testToneChannel, note & 0x7f, 0.0f, true);
@@ -913,7 +916,7 @@ void PluginProcessor::addNoteOff (int channel, int note, int sample)
 
 void PluginProcessor::addAllNotesOff (int channel, int sample)
 {
-    out.addEvent (juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, channel)), sample);
+    blockOutput.add (juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, channel)), sample);
 }
 
 void PluginProcessor::endNoteAfterOverlap (int channel, int note, int sample, int numSamples)

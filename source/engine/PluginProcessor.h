@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "AutoWalkClock.h"
+#include "BlockOutput.h"
 #include "KeySet.h"
 #include "SavedState.h"
 #include "TestToneSynthesiser.h"
@@ -305,6 +306,11 @@ private:
 
     /** The block's output, kept between blocks so that its storage is reused. */
     juce::MidiBuffer out;
+
+    /** Collects the block's output as it is made; passed-through events point into the
+        host's buffer until it is written into out.
+    */
+    BlockOutput blockOutput;
     juce::MidiBuffer noMidiForTestTone;
 
     //==============================================================================
