@@ -53,21 +53,15 @@ void BlockOutput::add (const void* data, int maxBytes, int sample)
     if (length <= 0 || length > std::numeric_limits<juce::uint16>::max())
         return;
 
-    if (numEvents == capacity)
-        spill();
-
-    if (numEvents > 0 && sample < events[(size_t) numEvents - 1].sample)
-        inTimeOrder = false;
-
-    auto& event = events[(size_t) numEvents++];
-    event.sample = sample;
-    event.order = numAdded++;
+    auto& event = append (sample);
     event.size = (juce::uint16) length;
 
     if (length <= (int) sizeof (event.bytes))
     {
         event.external = nullptr;
-        std::memcpy (event.bytes, bytes, (size_t) length);
+
+        for (int i = 0; i < length; ++i)
+            event.bytes[i] = bytes[i];
     }
     else
     {
@@ -124,7 +118,12 @@ void BlockOutput::write()
         const auto& event = events[(size_t) i];
         juce::writeUnaligned<juce::int32> (d, event.sample);
         juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), event.size);
-        std::memcpy (d + headerSize, event.data(), event.size);
+        if (event.external != nullptr)
+            std::memcpy (d + headerSize, event.external, event.size);
+        else
+            for (int k = 0; k < event.size; ++k)
+                d[headerSize + (size_t) k] = event.bytes[k];
+
         d += headerSize + event.size;
     }
 

@@ -42,6 +42,19 @@ public:
     */
     void add (const void* data, int maxBytes, int sample);
 
+    /** Adds a channel message of three bytes, such as a note-on, a note-off or a controller;
+        the bytes are taken as they are.
+    */
+    void addThreeBytes (juce::uint8 status, juce::uint8 data1, juce::uint8 data2, int sample) noexcept
+    {
+        auto& event = append (sample);
+        event.external = nullptr;
+        event.size = 3;
+        event.bytes[0] = status;
+        event.bytes[1] = data1;
+        event.bytes[2] = data2;
+    }
+
     /** Writes the block's events into the destination buffer, after whatever it holds. */
     void write();
 
@@ -56,6 +69,20 @@ private:
 
         const juce::uint8* data() const noexcept { return external != nullptr ? external : bytes; }
     };
+
+    Event& append (int sample) noexcept
+    {
+        if (numEvents == capacity)
+            spill();
+
+        if (numEvents > 0 && sample < events[(size_t) numEvents - 1].sample)
+            inTimeOrder = false;
+
+        auto& event = events[(size_t) numEvents++];
+        event.sample = sample;
+        event.order = numAdded++;
+        return event;
+    }
 
     static int findEventLength (const juce::uint8* data, int maxBytes) noexcept;
     void sortEvents();

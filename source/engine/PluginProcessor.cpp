@@ -44,6 +44,12 @@ int nameToIndex (const juce::StringArray& names, const juce::String& text)
     return index >= 0 ? index : text.getIntValue();
 }
 
+/** The first byte of a channel message, for a channel 1 … 16 (others are clamped into it). */
+juce::uint8 statusByte (int type, int channel) noexcept
+{
+    return (juce::uint8) (type | juce::jlimit (0, 15, channel - 1));
+}
+
 int clampToNote (int value) noexcept
 {
     return juce::jlimit (0, 127, value);
@@ -79,8 +85,6 @@ PluginProcessor::PluginProcessor()
     autoWalkSpeedParam = dynamic_cast<juce::AudioParameterInt*> (parameters.getParameter ("autoWalkSpeed"));
     autoWalkUnitParam = dynamic_cast<juce::AudioParameterInt*> (parameters.getParameter ("autoWalkUnit"));
 
-    keyboardState.addListener (this);
-
     // The weak reference that a learned controller's notification carries is made on the audio
     // thread; creating its shared holder here keeps that from allocating or racing later.
     juce::WeakReference<PluginProcessor> { this };
@@ -92,7 +96,6 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
-    keyboardState.removeListener (this);
     masterReference.clear();
 }
 
@@ -900,7 +903,7 @@ void PluginProcessor::tick (int offset, int stepsPerTick, int numSamples)
 //==============================================================================
 void PluginProcessor::addNoteOn (int channel, int note, int velocity, int sample)
 {
-    blockOutput.add (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) velocity), sample);
+    blockOutput.addThreeBytes (statusByte (0x90, channel), (juce::uint8) (note & 0x7f), (juce::uint8) juce::jlimit (0, 127, (int) (juce::uint8) velocity), sample);
 
     if (synthEnabled)
         synth.noteOn (testToneChannel, note & 0x7f, (float) velocity / 127.0f);
@@ -908,7 +911,7 @@ void PluginProcessor::addNoteOn (int channel, int note, int velocity, int sample
 
 void PluginProcessor::addNoteOff (int channel, int note, int sample)
 {
-    blockOutput.add (juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) 0), sample);
+    blockOutput.addThreeBytes (statusByte (0x80, channel), (juce::uint8) (note & 0x7f), 0, sample);
 
     if (synthEnabled)
         synth.noteOff (testToneChannel, note & 0x7f, 0.0f, true);
@@ -916,7 +919,7 @@ void PluginProcessor::addNoteOff (int channel, int note, int sample)
 
 void PluginProcessor::addAllNotesOff (int channel, int sample)
 {
-    blockOutput.add (juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, channel)), sample);
+    blockOutput.addThreeBytes (statusByte (0xb0, channel), 123, 0, sample);
 }
 
 void PluginProcessor::endNoteAfterOverlap (int channel, int note, int sample, int numSamples)
