@@ -26,7 +26,7 @@ juce::SynthesiserVoice* TestToneSynthesiser::findFreeVoice (juce::SynthesiserSou
                                                             int midiNoteNumber,
                                                             bool stealIfNoneAvailable) const
 {
-    const juce::ScopedLock sl (lock);
+    // Only noteOn() asks for a voice, and it already holds the lock.
     const auto playable = getVoicesForSound (soundToPlay);
 
     for (int i = 0; i < juce::jmin (voices.size(), maxVoices); ++i)
