@@ -91,7 +91,7 @@ PluginProcessor::PluginProcessor()
 
     userSettings.file = UserSettings::getDefaultFile();
     userSettings.load();
-    synthEnabled = userSettings.synthEnabled;
+    synthEnabled = userSettings.synthEnabled.load();
 }
 
 PluginProcessor::~PluginProcessor()
@@ -1073,7 +1073,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     pedalHoldsAnchor = settings.pedalHoldsAnchor;
     autoWalkEnabled = settings.autoWalkEnabled;
     modWheelToVel = settings.modWheelToVel;
-    synthEnabled = settings.synthEnabled.value_or (userSettings.synthEnabled);
+    synthEnabled = settings.synthEnabled.value_or (userSettings.synthEnabled.load());
     synthEnabledFromSession = settings.synthEnabled.has_value();
     transposeMidiCC = settings.transposeMidiCC;
 
