@@ -31,3 +31,7 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 if [[ -x "$root/tools/fuzz-state.sh" ]]; then
     bash "$root/tools/fuzz-state.sh" "$root/build-fuzz" "${PITCHROVER_FUZZ_SECONDS:-60}"
 fi
+
+if [[ -x "$root/tools/tsan-stress.sh" ]]; then
+    bash "$root/tools/tsan-stress.sh" "$root/build-tsan" "${PITCHROVER_TSAN_SECONDS:-15}"
+fi
