@@ -38,3 +38,7 @@ bash "$root/tools/package-test.sh" "$build"
 if [[ -x "$root/tools/fuzz-state.sh" ]]; then
     bash "$root/tools/fuzz-state.sh" "$root/build-fuzz" "${PITCHROVER_FUZZ_SECONDS:-60}"
 fi
+
+if [[ -x "$root/tools/tsan-stress.sh" ]]; then
+    bash "$root/tools/tsan-stress.sh" "$root/build-tsan" "${PITCHROVER_TSAN_SECONDS:-15}"
+fi

@@ -10,6 +10,7 @@ KeySet& KeySet::operator= (const KeySet& other) noexcept
     for (size_t i = 0; i < numWords; ++i)
         words[i].store (other.words[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
 
+    numKeys.store (other.numKeys.load (std::memory_order_relaxed), std::memory_order_relaxed);
     return *this;
 }
 
@@ -18,9 +19,18 @@ void KeySet::insert (int key) noexcept
     if (! isInRange (key))
         return;
 
+    // Only one thread changes a set, so a plain load and store do what a locked
+    // read-modify-write would, at a fraction of its cost.
     const auto index = key - lowestKey;
-    words[(size_t) (index / bitsPerWord)].fetch_or (std::uint64_t { 1 } << (index % bitsPerWord),
-                                                    std::memory_order_relaxed);
+    auto& word = words[(size_t) (index / bitsPerWord)];
+    const auto bit = std::uint64_t { 1 } << (index % bitsPerWord);
+    const auto bits = word.load (std::memory_order_relaxed);
+
+    if ((bits & bit) != 0)
+        return;
+
+    word.store (bits | bit, std::memory_order_relaxed);
+    numKeys.store (numKeys.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void KeySet::erase (int key) noexcept
@@ -29,14 +39,23 @@ void KeySet::erase (int key) noexcept
         return;
 
     const auto index = key - lowestKey;
-    words[(size_t) (index / bitsPerWord)].fetch_and (~(std::uint64_t { 1 } << (index % bitsPerWord)),
-                                                     std::memory_order_relaxed);
+    auto& word = words[(size_t) (index / bitsPerWord)];
+    const auto bit = std::uint64_t { 1 } << (index % bitsPerWord);
+    const auto bits = word.load (std::memory_order_relaxed);
+
+    if ((bits & bit) == 0)
+        return;
+
+    word.store (bits & ~bit, std::memory_order_relaxed);
+    numKeys.store (numKeys.load (std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
 void KeySet::clear() noexcept
 {
     for (auto& word : words)
         word.store (0, std::memory_order_relaxed);
+
+    numKeys.store (0, std::memory_order_relaxed);
 }
 
 bool KeySet::contains (int key) const noexcept
@@ -50,21 +69,12 @@ bool KeySet::contains (int key) const noexcept
 
 bool KeySet::isEmpty() const noexcept
 {
-    for (auto& word : words)
-        if (word.load (std::memory_order_relaxed) != 0)
-            return false;
-
-    return true;
+    return numKeys.load (std::memory_order_relaxed) == 0;
 }
 
 int KeySet::size() const noexcept
 {
-    int count = 0;
-
-    for (auto& word : words)
-        count += juce::countNumberOfBits ((juce::uint64) word.load (std::memory_order_relaxed));
-
-    return count;
+    return numKeys.load (std::memory_order_relaxed);
 }
 
 juce::Array<int> KeySet::toArray() const

@@ -15,7 +15,8 @@
 
     One thread may change a set while others read it: every word is an atomic, so
     a reader that copies the set sees each key either before or after a change and
-    never waits. Copies are plain snapshots.
+    never waits. Copies are plain snapshots. The number of keys is kept beside the
+    keys, so a reader on another thread may find it a change behind them.
 */
 class KeySet
 {
@@ -67,4 +68,5 @@ private:
     static bool isInRange (int key) noexcept { return key >= lowestKey && key <= highestKey; }
 
     std::array<std::atomic<std::uint64_t>, numWords> words {};
+    std::atomic<int> numKeys { 0 };
 };

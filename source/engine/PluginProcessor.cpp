@@ -2,12 +2,12 @@
 
 #include "editor/PluginEditor.h"
 
+#include "SavedState.h"
 #include "SineSound.h"
 #include "SineVoice.h"
 #include "SteppedIntParameter.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -45,71 +45,17 @@ int nameToIndex (const juce::StringArray& names, const juce::String& text)
     return index >= 0 ? index : text.getIntValue();
 }
 
+/** The first byte of a channel message, for a channel 1 … 16 (others are clamped into it). */
+juce::uint8 statusByte (int type, int channel) noexcept
+{
+    return (juce::uint8) (type | juce::jlimit (0, 15, channel - 1));
+}
+
 int clampToNote (int value) noexcept
 {
     return juce::jlimit (0, 127, value);
 }
 
-/** True when the bytes are UTF-8 in its shortest form. JUCE's strings and XML parser trust what
-    the first byte of a multi-byte sequence claims: a damaged, cut-off or overlong sequence makes
-    them read or write past the end of the text. JUCE's own check lets overlong ones through.
-*/
-bool isShortestFormUtf8 (const juce::uint8* bytes, size_t size)
-{
-    static constexpr juce::uint32 smallestOfLength[] { 0, 0, 0x80, 0x800, 0x10000 };
-
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = bytes[i];
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3
-                                             : lead >= 0xc0   ? 2
-                                                              : 0;
-
-        if (length == 0 || lead > 0xf4 || i + length > size)
-            return false;
-
-        auto c = (juce::uint32) (lead & (0x7f >> length));
-
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-
-            c = (c << 6) | (bytes[i + k] & 0x3fu);
-        }
-
-        if (c < smallestOfLength[length] || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
-            return false;
-
-        i += length;
-    }
-
-    return true;
-}
-
-/** JUCE's parser takes text that stops inside the root's start tag or inside the closing tags
-    as a whole document; a block cut there would reset every setting after the cut. A state
-    that is all there ends by closing its root.
-*/
-bool endsWithClosedRoot (const juce::String& text)
-{
-    const auto trimmed = text.trimEnd();
-
-    if (trimmed.endsWith ("/>"))
-        return true;
-
-    const auto lastTag = trimmed.fromLastOccurrenceOf ("<", true, false);
-
-    return lastTag.startsWith ("</") && lastTag.endsWith (">")
-           && lastTag.substring (2, lastTag.length() - 1).trim().equalsIgnoreCase ("PitchRoverState");
-}
 } // namespace
 
 //==============================================================================
@@ -117,7 +63,9 @@ PluginProcessor::PluginProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), false)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", createParameterLayout())
+      parameters (*this, nullptr, "Parameters", createParameterLayout()),
+      blockOutput (out),
+      savedState (parameters)
 {
     static constexpr bool cMajor[12] { true, false, true, false, true, true, false, true, false, true, false, true };
 
@@ -138,20 +86,17 @@ PluginProcessor::PluginProcessor()
     autoWalkSpeedParam = dynamic_cast<juce::AudioParameterInt*> (parameters.getParameter ("autoWalkSpeed"));
     autoWalkUnitParam = dynamic_cast<juce::AudioParameterInt*> (parameters.getParameter ("autoWalkUnit"));
 
-    keyboardState.addListener (this);
-
     // The weak reference that a learned controller's notification carries is made on the audio
     // thread; creating its shared holder here keeps that from allocating or racing later.
     juce::WeakReference<PluginProcessor> { this };
 
     userSettings.file = UserSettings::getDefaultFile();
     userSettings.load();
-    synthEnabled = userSettings.synthEnabled;
+    synthEnabled = userSettings.synthEnabled.load();
 }
 
 PluginProcessor::~PluginProcessor()
 {
-    keyboardState.removeListener (this);
     masterReference.clear();
 }
 
@@ -309,6 +254,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto numSamples = buffer.getNumSamples();
     autoWalkOnThisBlock = autoWalkEnabled.load();
     out.clear();
+    blockOutput.clear();
 
     deliverPostponedKeyStateChange();
     silenceTestToneWhenSwitchedOff();
@@ -320,7 +266,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     handleControllers (midiMessages);
     handleEvents (midiMessages, numSamples);
     runAutoWalk (position, numSamples);
+    autoWalkClock.finishBlock();
 
+    blockOutput.write();
     midiMessages.swapWith (out);
 
     for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
@@ -409,7 +357,7 @@ void PluginProcessor::resetEngine()
     // A legato note-off still owed may sit on another channel than the sounding note, where the
     // all-notes-off below would not reach it, so it goes out now rather than being dropped.
     for (int i = 0; i < numPendingNoteOffs; ++i)
-        out.addEvent (juce::MidiMessage::noteOff (pendingNoteOffs[(size_t) i].channel, pendingNoteOffs[(size_t) i].note, (juce::uint8) 0), 0);
+        blockOutput.add (juce::MidiMessage::noteOff (pendingNoteOffs[(size_t) i].channel, pendingNoteOffs[(size_t) i].note, (juce::uint8) 0), 0);
 
     numPendingNoteOffs = 0;
 
@@ -419,7 +367,7 @@ void PluginProcessor::resetEngine()
     pitchWheelValue = 8192;
 
     if (rememberedNote >= 0)
-        out.addEvent (juce::MidiMessage::noteOff (rememberedChannel, rememberedNote, (juce::uint8) 0), 0);
+        blockOutput.add (juce::MidiMessage::noteOff (rememberedChannel, rememberedNote, (juce::uint8) 0), 0);
 
     addAllNotesOff (rememberedChannel, 0);
 }
@@ -566,7 +514,7 @@ void PluginProcessor::handleEvents (const juce::MidiBuffer& midiMessages, int nu
         if (walkRuns && (isPitchWheel || isModWheel))
             continue;
 
-        out.addEvent (data, metadata.numBytes, sample);
+        blockOutput.add (data, metadata.numBytes, sample);
     }
 }
 
@@ -806,9 +754,7 @@ void PluginProcessor::resetAutoWalk()
     autoWalkState = autoWalkOnThisBlock ? AutoWalkState::armed : AutoWalkState::off;
     autoWalkSteps = 0;
     autoWalkNote = -1;
-    lastStepPpq = -1.0;
-    expectedBlockStartPpq = -1.0;
-    samplesSinceStep = 0.0;
+    autoWalkClock.reset();
 }
 
 void PluginProcessor::startAutoWalkOnAnchor (int velocity, int channel, int note, int sample)
@@ -824,12 +770,7 @@ void PluginProcessor::startAutoWalkOnAnchor (int velocity, int channel, int note
 
 void PluginProcessor::restartTickCount (int sample)
 {
-    // The count starts where the key went down, not at the start of its block, so that no tick
-    // of that block can come before the note that started the walk.
-    lastStepPpq = -1.0;
-    expectedBlockStartPpq = -1.0;
-    samplesSinceStep = -sample;
-    walkStartSample = sample;
+    autoWalkClock.restart (sample);
 }
 
 void PluginProcessor::handAutoWalkWalkKey (int steps, int velocity, int channel)
@@ -872,18 +813,13 @@ void PluginProcessor::releaseAutoWalk (int keysLeft, int sample)
 
 void PluginProcessor::runAutoWalk (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, int numSamples)
 {
-    // Where in this block the walk started matters to this block only.
-    const juce::ScopedValueSetter<int> clearStartSampleAfterwards (walkStartSample, walkStartSample, 0);
-
     if (! autoWalkOnThisBlock)
     {
         if (autoWalkState != AutoWalkState::off)
         {
             autoWalkState = AutoWalkState::off;
             autoWalkSteps = 0;
-            lastStepPpq = -1.0;
-            expectedBlockStartPpq = -1.0;
-            samplesSinceStep = 0.0;
+            autoWalkClock.reset();
         }
 
         return;
@@ -897,8 +833,8 @@ void PluginProcessor::runAutoWalk (const juce::Optional<juce::AudioPlayHead::Pos
 
     const auto stepPpq = getAutoWalkRatePPQ (getAutoWalkSpeed(), getAutoWalkUnit());
     const auto synced = position.hasValue() && position->getIsPlaying() && position->getPpqPosition().hasValue();
-    const auto numTicks = synced ? computeSyncedTicks (*position, stepPpq, numSamples)
-                                 : computeFreeRunningTicks (stepPpq, numSamples);
+    const auto numTicks = synced ? autoWalkClock.computeSyncedTicks (*position->getPpqPosition(), position->getBpm(), stepPpq, getSampleRate(), numSamples)
+                                 : autoWalkClock.computeFreeRunningTicks (stepPpq, getSampleRate(), numSamples);
 
     if (numTicks == 0)
         return;
@@ -906,79 +842,7 @@ void PluginProcessor::runAutoWalk (const juce::Optional<juce::AudioPlayHead::Pos
     const auto stepsPerTick = getStepsPerTick();
 
     for (int i = 0; i < numTicks; ++i)
-        tick (tickOffsets[(size_t) i], stepsPerTick, numSamples);
-}
-
-int PluginProcessor::computeSyncedTicks (const juce::AudioPlayHead::PositionInfo& position, double stepPpq, int numSamples)
-{
-    const auto ppq = *position.getPpqPosition();
-    const auto bpm = position.getBpm().orFallback (lastBpm);
-    lastBpm = bpm;
-
-    const auto ppqEnd = ppq + bpm / 60.0 * numSamples / getSampleRate();
-
-    if (! std::isfinite (ppq) || ! std::isfinite (ppqEnd) || ppqEnd <= ppq)
-        return 0;
-
-    // A loop or a locate while playing moves the host somewhere else on its grid: the walk
-    // picks the grid up from there instead of waiting for, or racing to, the old place.
-    if (lastStepPpq >= 0.0 && expectedBlockStartPpq >= 0.0 && std::abs (ppq - expectedBlockStartPpq) > stepPpq / 2.0)
-        lastStepPpq = ppq - stepPpq / 2.0;
-
-    expectedBlockStartPpq = ppqEnd;
-
-    if (lastStepPpq < 0.0)
-        lastStepPpq = ppq + (ppqEnd - ppq) * walkStartSample / juce::jmax (1, numSamples);
-
-    auto next = std::ceil ((lastStepPpq + stepPpq / 2.0) / stepPpq) * stepPpq;
-    int numTicks = 0;
-
-    while (next < ppqEnd && numTicks < maxTicksPerBlock)
-    {
-        const auto offset = (int) std::floor ((next - ppq) / (ppqEnd - ppq) * numSamples);
-        tickOffsets[(size_t) numTicks++] = juce::jlimit (0, juce::jmax (0, numSamples - 1), offset);
-        lastStepPpq = next;
-        next += stepPpq;
-    }
-
-    return numTicks;
-}
-
-int PluginProcessor::computeFreeRunningTicks (double stepPpq, int numSamples)
-{
-    expectedBlockStartPpq = -1.0;
-
-    const auto bpm = lastBpm > 0.0 ? lastBpm : 120.0;
-
-    if (lastStepPpq < 0.0)
-        lastStepPpq = 0.0;
-
-    const auto samplesPerTick = stepPpq * getSampleRate() * 60.0 / bpm;
-
-    if (! (samplesPerTick > 0.0) || ! std::isfinite (samplesPerTick))
-        return 0;
-
-    const auto firstTick = samplesPerTick - samplesSinceStep;
-
-    if (! (numSamples > firstTick))
-    {
-        samplesSinceStep += numSamples;
-        return 0;
-    }
-
-    // Each tick's time is worked out from the first, never added up, and the fraction of a
-    // sample past the last tick is carried into the next block, so the spacing never drifts.
-    int numTicks = 0;
-    auto lastTickTime = firstTick;
-
-    for (auto time = firstTick; time < numSamples && numTicks < maxTicksPerBlock; time = firstTick + numTicks * samplesPerTick)
-    {
-        tickOffsets[(size_t) numTicks++] = juce::jmin ((int) juce::jmax (time, 0.0), numSamples - 1);
-        lastTickTime = time;
-    }
-
-    samplesSinceStep = numSamples - lastTickTime;
-    return numTicks;
+        tick (autoWalkClock.getTickOffset (i), stepsPerTick, numSamples);
 }
 
 int PluginProcessor::getStepsPerTick() const noexcept
@@ -1040,7 +904,7 @@ void PluginProcessor::tick (int offset, int stepsPerTick, int numSamples)
 //==============================================================================
 void PluginProcessor::addNoteOn (int channel, int note, int velocity, int sample)
 {
-    out.addEvent (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) velocity), sample);
+    blockOutput.addThreeBytes (statusByte (0x90, channel), (juce::uint8) (note & 0x7f), (juce::uint8) juce::jlimit (0, 127, (int) (juce::uint8) velocity), sample);
 
     if (synthEnabled)
         synth.noteOn (testToneChannel, note & 0x7f, (float) velocity / 127.0f);
@@ -1048,7 +912,7 @@ void PluginProcessor::addNoteOn (int channel, int note, int velocity, int sample
 
 void PluginProcessor::addNoteOff (int channel, int note, int sample)
 {
-    out.addEvent (juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), note & 0x7f, (juce::uint8) 0), sample);
+    blockOutput.addThreeBytes (statusByte (0x80, channel), (juce::uint8) (note & 0x7f), 0, sample);
 
     if (synthEnabled)
         synth.noteOff (testToneChannel, note & 0x7f, 0.0f, true);
@@ -1056,7 +920,7 @@ void PluginProcessor::addNoteOff (int channel, int note, int sample)
 
 void PluginProcessor::addAllNotesOff (int channel, int sample)
 {
-    out.addEvent (juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, channel)), sample);
+    blockOutput.addThreeBytes (statusByte (0xb0, channel), 123, 0, sample);
 }
 
 void PluginProcessor::endNoteAfterOverlap (int channel, int note, int sample, int numSamples)
@@ -1153,259 +1017,75 @@ void PluginProcessor::postMidiLearnCompleted (int controllerNumber)
 }
 
 //==============================================================================
-void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+SavedState::Settings PluginProcessor::getSettings() const
 {
-    juce::XmlElement xml ("PitchRoverState");
-
-    juce::String scale;
-    juce::StringArray velocities;
+    SavedState::Settings settings;
 
     for (size_t i = 0; i < keyStates.size(); ++i)
     {
-        scale << (keyStates[i] ? "1" : "0");
-        velocities.add (juce::String (keySnapVelocity[i].load()));
+        settings.keyStates[i] = keyStates[i];
+        settings.keySnapVelocity[i] = keySnapVelocity[i];
     }
 
-    xml.setAttribute ("keyStates", scale);
-    xml.setAttribute ("keySnapVelocity", velocities.joinIntoString (","));
-    xml.setAttribute ("keySnapStart", keySnapStart.load());
-    xml.setAttribute ("keySnapEnd", keySnapEnd.load());
-    xml.setAttribute ("releaseMode", releaseMode.load());
-    xml.setAttribute ("overlapNotes", overlapNotes ? 1 : 0);
+    settings.keySnapStart = keySnapStart;
+    settings.keySnapEnd = keySnapEnd;
+    settings.releaseMode = releaseMode;
+    settings.overlapNotes = overlapNotes;
+    settings.pedalHoldsAnchor = pedalHoldsAnchor;
+    settings.autoWalkEnabled = autoWalkEnabled;
+    settings.modWheelToVel = modWheelToVel;
 
-    // A project that never chose the test tone keeps following this machine's setting.
     if (synthEnabledFromSession)
-        xml.setAttribute ("synthEnabled", synthEnabled ? 1 : 0);
+        settings.synthEnabled = synthEnabled.load();
 
-    xml.setAttribute ("pedalHoldsAnchor", pedalHoldsAnchor ? 1 : 0);
-    xml.setAttribute ("autoWalkEnabled", autoWalkEnabled ? 1 : 0);
-    xml.setAttribute ("modWheelToVel", modWheelToVel ? 1 : 0);
-    xml.setAttribute ("transposeMidiCC", transposeMidiCC.load());
-    xml.setAttribute ("version", "8");
+    settings.transposeMidiCC = transposeMidiCC;
+    return settings;
+}
 
-    if (auto parameterXml = parameters.copyState().createXml())
-        xml.addChildElement (parameterXml.release());
-
-    copyXmlToBinary (xml, destData);
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    savedState.write (getSettings(), destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    auto settings = getSettings();
+    SavedState::Extras extras;
+    const auto form = savedState.read (data, sizeInBytes, settings, extras);
+
+    if (form == SavedState::Form::unreadable)
         return;
 
-    if (const auto xml = parseStateXml (data, sizeInBytes); xml != nullptr && xml->getTagName().equalsIgnoreCase ("PitchRoverState"))
-    {
-        applyStateXml (*xml);
-        return;
-    }
-
-    if (sizeInBytes == legacyStateSize)
-        applyLegacyState (static_cast<const juce::uint8*> (data));
-}
-
-std::unique_ptr<juce::XmlElement> PluginProcessor::parseStateXml (const void* data, int sizeInBytes)
-{
-    static constexpr juce::uint32 xmlStateMagic = 0x21324356;
-
-    if (sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != xmlStateMagic)
-        return {};
-
-    const auto storedLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (storedLength == 0)
-        return {};
-
-    const auto textLength = (size_t) juce::jmin ((juce::int64) storedLength, (juce::int64) sizeInBytes - 8);
-
-    // The text is copied with zeros behind it, so that a multi-byte character cut off at the end
-    // of a damaged block can never make the decoder read past the host's data.
-    juce::MemoryBlock text (textLength + 4, true);
-    text.copyFrom (juce::addBytesToPointer (data, 8), 0, textLength);
-
-    if (! isShortestFormUtf8 (static_cast<const juce::uint8*> (text.getData()), textLength))
-        return {};
-
-    const auto xmlText = juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) textLength);
-
-    if (! isPlainStateText (xmlText) || ! endsWithClosedRoot (xmlText))
-        return {};
-
-    return juce::XmlDocument::parse (xmlText);
-}
-
-bool PluginProcessor::isPlainStateText (const juce::String& text)
-{
-    // Saved states are flat: an element with its attributes and one level of parameters. Text
-    // with document type declarations or deep nesting is not ours, and parsing it could expand
-    // entities without end or recurse until the host's stack runs out.
-    static constexpr int maxDepth = 16;
-
-    if (text.contains ("<!"))
-        return false;
-
-    // The declaration is the only processing instruction a saved state has, and JUCE's parser
-    // never finishes one that is followed by text inside an element ("<a><?x?>b</a>").
-    if (text.trimStart().indexOf (1, "<?") >= 0)
-        return false;
-
-    auto depth = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p != '<')
-            continue;
-
-        const auto next = *(p + 1);
-
-        if (next == '/')
-            --depth;
-        else if (next != '?')
-            ++depth;
-
-        if (depth > maxDepth)
-            return false;
-
-        // An element closed in its own tag ("<a/>") does not nest.
-        for (auto q = p + 1; ! q.isEmpty() && *q != '<'; ++q)
-        {
-            if (*q == '>')
-            {
-                if (next != '/' && next != '?' && *(q - 1) == '/')
-                    --depth;
-
-                break;
-            }
-        }
-    }
-
-    return true;
-}
-
-void PluginProcessor::applyStateXml (const juce::XmlElement& xml)
-{
-    if (const auto scale = xml.getStringAttribute ("keyStates"); scale.length() == 12)
-        for (size_t i = 0; i < keyStates.size(); ++i)
-            keyStates[i] = scale[(int) i] == '1';
-
-    if (const auto text = xml.getStringAttribute ("keySnapVelocity"); text.isNotEmpty())
-    {
-        const auto tokens = juce::StringArray::fromTokens (text, ",", "");
-
-        for (int i = 0; i < juce::jmin (tokens.size(), (int) keySnapVelocity.size()); ++i)
-            keySnapVelocity[(size_t) i] = juce::jlimit (0, 127, parseInteger (tokens[i]).value_or (0));
-    }
-
-    const auto readInt = [&xml] (const char* name, int fallback) {
-        // An attribute that holds no number counts as missing: an empty transposeMidiCC must not
-        // make bank select drive the transpose.
-        return parseInteger (xml.getStringAttribute (name)).value_or (fallback);
-    };
-
-    const auto readBool = [&xml] (const char* name, bool fallback) { return xml.getBoolAttribute (name, fallback); };
-
-    keySnapStart = readInt ("keySnapStart", 48);
-    keySnapEnd = readInt ("keySnapEnd", 95);
-    releaseMode = readInt ("releaseMode", 1);
-    overlapNotes = readBool ("overlapNotes", true);
-    pedalHoldsAnchor = readBool ("pedalHoldsAnchor", false);
-    autoWalkEnabled = readBool ("autoWalkEnabled", false);
-    modWheelToVel = readBool ("modWheelToVel", false);
-
-    if (xml.hasAttribute ("synthEnabled"))
-    {
-        synthEnabled = readBool ("synthEnabled", false);
-        synthEnabledFromSession = true;
-    }
-    else
-    {
-        synthEnabled = userSettings.synthEnabled;
-        synthEnabledFromSession = false;
-    }
-
-    transposeMidiCC = readInt ("transposeMidiCC", -1);
-
-    for (auto* child : xml.getChildIterator())
-    {
-        if (child->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        {
-            replaceParameterState (*child);
-            break;
-        }
-    }
-
-    if (const auto oldRate = parseInteger (xml.getStringAttribute ("autoWalkRate")))
-    {
-        // Older versions had one rate control where there are now a speed and a unit.
-        static constexpr int oldToSpeed[] { 0, 1, 1, 2, 2, 3, 3, 4, 4, 5 };
-        static constexpr int oldToUnit[] { 0, 0, 2, 0, 2, 0, 2, 0, 2, 0 };
-
-        const auto rate = (size_t) juce::jlimit (0, 9, *oldRate);
-        setParameterIfChanged (autoWalkSpeedParam, oldToSpeed[rate]);
-        setParameterIfChanged (autoWalkUnitParam, oldToUnit[rate]);
-    }
-}
-
-void PluginProcessor::replaceParameterState (const juce::XmlElement& xml)
-{
-    // Only what the value-tree state itself writes is taken over: one entry per parameter, with
-    // its id and a finite value (a missing or non-finite value gives the parameter its default).
-    // Anything else in a damaged or foreign child stays out, so it can neither reach the
-    // parameters nor travel on with the next save; JUCE's own XML-to-tree conversion would also
-    // decode "base64:" attributes into blocks of whatever size their text claims.
-    juce::ValueTree state (parameters.state.getType());
-
-    for (const auto* child : xml.getChildIterator())
-    {
-        const auto id = child->getStringAttribute ("id");
-
-        if (parameters.getParameter (id) == nullptr || state.getChildWithProperty ("id", id).isValid())
-            continue;
-
-        juce::ValueTree parameter ("PARAM");
-        parameter.setProperty ("id", id, nullptr);
-
-        if (const auto value = child->getDoubleAttribute ("value", std::numeric_limits<double>::quiet_NaN()); std::isfinite (value))
-            parameter.setProperty ("value", value, nullptr);
-
-        state.appendChild (parameter, nullptr);
-    }
-
-    parameters.replaceState (state);
-}
-
-void PluginProcessor::applyLegacyState (const juce::uint8* bytes)
-{
     for (size_t i = 0; i < keyStates.size(); ++i)
-        keyStates[i] = bytes[i] != 0;
+        keyStates[i] = settings.keyStates[i];
 
-    keySnapStart = (int) juce::ByteOrder::littleEndianInt (bytes + 12);
-    keySnapEnd = (int) juce::ByteOrder::littleEndianInt (bytes + 16);
-    releaseMode = 1;
-    overlapNotes = true;
-}
+    keySnapStart = settings.keySnapStart;
+    keySnapEnd = settings.keySnapEnd;
+    releaseMode = settings.releaseMode;
+    overlapNotes = settings.overlapNotes;
 
-std::optional<int> PluginProcessor::parseInteger (const juce::String& text) noexcept
-{
-    // Like atoi, but a number too large for an int stops at the nearest limit instead of
-    // wrapping round, and text that starts with no number at all gives none.
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const auto negative = *p == '-';
+    // The first versions' block held only the scale and the range.
+    if (form == SavedState::Form::legacy)
+        return;
 
-    if (*p == '-' || *p == '+')
-        ++p;
+    for (size_t i = 0; i < keySnapVelocity.size(); ++i)
+        keySnapVelocity[i] = settings.keySnapVelocity[i];
 
-    if (! (*p >= '0' && *p <= '9'))
-        return std::nullopt;
+    pedalHoldsAnchor = settings.pedalHoldsAnchor;
+    autoWalkEnabled = settings.autoWalkEnabled;
+    modWheelToVel = settings.modWheelToVel;
+    synthEnabled = settings.synthEnabled.value_or (userSettings.synthEnabled.load());
+    synthEnabledFromSession = settings.synthEnabled.has_value();
+    transposeMidiCC = settings.transposeMidiCC;
 
-    juce::int64 value = 0;
+    if (extras.parameters.isValid())
+        parameters.replaceState (extras.parameters);
 
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = juce::jmin ((juce::int64) std::numeric_limits<int>::max() + 1, value * 10 + (*p - '0'));
+    if (extras.autoWalkSpeed.has_value())
+        setParameterIfChanged (autoWalkSpeedParam, *extras.autoWalkSpeed);
 
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(),
-                               negative ? -value : value);
+    if (extras.autoWalkUnit.has_value())
+        setParameterIfChanged (autoWalkUnitParam, *extras.autoWalkUnit);
 }
 
 //==============================================================================

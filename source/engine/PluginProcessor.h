@@ -2,7 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "AutoWalkClock.h"
+#include "BlockOutput.h"
 #include "KeySet.h"
+#include "SavedState.h"
 #include "TestToneSynthesiser.h"
 #include "TransportFollower.h"
 #include "UserSettings.h"
@@ -216,7 +219,6 @@ private:
     };
 
     static constexpr int maxDeferredNoteOffs = 32;
-    static constexpr int maxTicksPerBlock = 16;
     static constexpr int maxHeldKeyOrder = 512;
     static constexpr int walkGuardLow = -24;
     static constexpr int walkGuardHigh = 151;
@@ -260,8 +262,6 @@ private:
     void handAutoWalkWalkKey (int steps, int velocity, int channel);
     void continueAutoWalkAfterManualStep (int steps, int velocity, int channel, int note, int sample);
     void releaseAutoWalk (int keysLeft, int sample);
-    int computeSyncedTicks (const juce::AudioPlayHead::PositionInfo& position, double stepPpq, int numSamples);
-    int computeFreeRunningTicks (double stepPpq, int numSamples);
     int getStepsPerTick() const noexcept;
     void tick (int offset, int stepsPerTick, int numSamples);
 
@@ -275,14 +275,7 @@ private:
 
     //==============================================================================
     // Saved state.
-    static constexpr int legacyStateSize = 20;
-
-    static std::unique_ptr<juce::XmlElement> parseStateXml (const void* data, int sizeInBytes);
-    static bool isPlainStateText (const juce::String& text);
-    static std::optional<int> parseInteger (const juce::String& text) noexcept;
-    void applyStateXml (const juce::XmlElement& xml);
-    void replaceParameterState (const juce::XmlElement& xml);
-    void applyLegacyState (const juce::uint8* bytes);
+    SavedState::Settings getSettings() const;
 
     void notifyKeyStatesChanged();
     void postMidiLearnCompleted (int controllerNumber);
@@ -313,6 +306,11 @@ private:
 
     /** The block's output, kept between blocks so that its storage is reused. */
     juce::MidiBuffer out;
+
+    /** Collects the block's output as it is made; passed-through events point into the
+        host's buffer until it is written into out.
+    */
+    BlockOutput blockOutput;
     juce::MidiBuffer noMidiForTestTone;
 
     //==============================================================================
@@ -324,14 +322,11 @@ private:
     int autoWalkNoteChannel = 1;
     int autoWalkChannel = 1;
     int autoWalkVelocity = 100;
-    double lastStepPpq = -1.0;
-    double expectedBlockStartPpq = -1.0;
-    double samplesSinceStep = 0.0;
-    int walkStartSample = 0;
-    double lastBpm = 120.0;
-    std::array<int, maxTicksPerBlock> tickOffsets {};
+    AutoWalkClock autoWalkClock;
 
     TransportFollower transportFollower;
+
+    SavedState savedState;
 
     //==============================================================================
     juce::ListenerList<KeyStateListener> keyStateListeners;

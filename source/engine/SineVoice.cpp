@@ -2,21 +2,46 @@
 
 #include "SineSound.h"
 
+#include <array>
+
 bool SineVoice::canPlaySound (juce::SynthesiserSound* sound)
 {
     return dynamic_cast<SineSound*> (sound) != nullptr;
 }
 
+namespace
+{
+/** Every note's pitch, worked out once instead of with a power for every note. */
+const std::array<double, 128> noteFrequencies = [] {
+    std::array<double, 128> frequencies {};
+
+    for (int note = 0; note < 128; ++note)
+        frequencies[(size_t) note] = juce::MidiMessage::getMidiNoteInHertz (note);
+
+    return frequencies;
+}();
+} // namespace
+
 void SineVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
 {
-    frequency = juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
+    frequency = juce::isPositiveAndBelow (midiNoteNumber, 128) ? noteFrequencies[(size_t) midiNoteNumber]
+                                                              : juce::MidiMessage::getMidiNoteInHertz (midiNoteNumber);
     level = velocity * levelAtFullVelocity;
     phase = 0.0;
 
-    if (getSampleRate() > 0.0)
-        envelope.setSampleRate (getSampleRate());
+    // The envelope's rates only change with the sample rate.
+    const auto sampleRate = getSampleRate();
 
-    envelope.setParameters (getEnvelopeParameters());
+    if (! envelopeReady || (sampleRate > 0.0 && sampleRate != envelopeSampleRate))
+    {
+        if (sampleRate > 0.0)
+            envelope.setSampleRate (sampleRate);
+
+        envelope.setParameters (getEnvelopeParameters());
+        envelopeSampleRate = sampleRate;
+        envelopeReady = true;
+    }
+
     envelope.noteOn();
 }
 

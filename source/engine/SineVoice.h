@@ -38,6 +38,8 @@ private:
     double phase = 0.0;
     float level = 0.0f;
     juce::ADSR envelope;
+    double envelopeSampleRate = 0.0;
+    bool envelopeReady = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SineVoice)
 };

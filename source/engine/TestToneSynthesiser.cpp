@@ -1,30 +1,71 @@
 #include "TestToneSynthesiser.h"
 
-#include <algorithm>
-#include <array>
+std::uint64_t TestToneSynthesiser::getVoicesForSound (juce::SynthesiserSound* sound) const
+{
+    const auto numVoices = juce::jmin (voices.size(), maxVoices);
+    const auto* firstVoice = numVoices > 0 ? voices.getUnchecked (0) : nullptr;
+
+    if (sound != knownSound || numVoices != knownNumVoices || firstVoice != knownFirstVoice)
+    {
+        knownVoicesForSound = 0;
+
+        for (int i = 0; i < numVoices; ++i)
+            if (voices.getUnchecked (i)->canPlaySound (sound))
+                knownVoicesForSound |= std::uint64_t { 1 } << i;
+
+        knownSound = sound;
+        knownNumVoices = numVoices;
+        knownFirstVoice = firstVoice;
+    }
+
+    return knownVoicesForSound;
+}
+
+juce::SynthesiserVoice* TestToneSynthesiser::findFreeVoice (juce::SynthesiserSound* soundToPlay,
+                                                            int midiChannel,
+                                                            int midiNoteNumber,
+                                                            bool stealIfNoneAvailable) const
+{
+    // Only noteOn() asks for a voice, and it already holds the lock.
+    const auto playable = getVoicesForSound (soundToPlay);
+
+    for (int i = 0; i < juce::jmin (voices.size(), maxVoices); ++i)
+        if (((playable >> i) & 1) != 0 && ! voices.getUnchecked (i)->isVoiceActive())
+            return voices.getUnchecked (i);
+
+    return stealIfNoneAvailable ? findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber) : nullptr;
+}
 
 juce::SynthesiserVoice* TestToneSynthesiser::findVoiceToSteal (juce::SynthesiserSound* soundToPlay,
                                                                int,
                                                                int midiNoteNumber) const
 {
-    std::array<juce::SynthesiserVoice*, maxVoices> candidates {};
-    size_t numCandidates = 0;
+    const auto playable = getVoicesForSound (soundToPlay);
+    const auto numVoices = juce::jmin (voices.size(), maxVoices);
 
     // The lowest and highest notes still held are spared while anything else can go.
     juce::SynthesiserVoice* low = nullptr;
     juce::SynthesiserVoice* top = nullptr;
+    juce::SynthesiserVoice* oldestOnSameNote = nullptr;
 
-    for (auto* voice : voices)
+    const auto keepOldest = [] (juce::SynthesiserVoice*& oldest, juce::SynthesiserVoice* voice) {
+        if (oldest == nullptr || voice->wasStartedBefore (*oldest))
+            oldest = voice;
+    };
+
+    for (int i = 0; i < numVoices; ++i)
     {
-        if (numCandidates == candidates.size() || ! voice->canPlaySound (soundToPlay))
+        if (((playable >> i) & 1) == 0)
             continue;
 
-        candidates[numCandidates++] = voice;
+        auto* voice = voices.getUnchecked (i);
+        const auto note = voice->getCurrentlyPlayingNote();
+
+        if (note == midiNoteNumber)
+            keepOldest (oldestOnSameNote, voice);
 
         if (! voice->isPlayingButReleased())
         {
-            const auto note = voice->getCurrentlyPlayingNote();
-
             if (low == nullptr || note < low->getCurrentlyPlayingNote())
                 low = voice;
 
@@ -33,36 +74,40 @@ juce::SynthesiserVoice* TestToneSynthesiser::findVoiceToSteal (juce::Synthesiser
         }
     }
 
-    if (numCandidates == 0)
-        return nullptr;
-
-    std::sort (candidates.begin(), candidates.begin() + (std::ptrdiff_t) numCandidates,
-               [] (const juce::SynthesiserVoice* a, const juce::SynthesiserVoice* b) { return a->wasStartedBefore (*b); });
+    if (oldestOnSameNote != nullptr)
+        return oldestOnSameNote;
 
     if (top == low)
         top = nullptr;
 
-    const auto oldestWhere = [&] (auto&& condition) -> juce::SynthesiserVoice* {
-        for (size_t i = 0; i < numCandidates; ++i)
-            if (condition (candidates[i]))
-                return candidates[i];
+    juce::SynthesiserVoice* oldestReleased = nullptr;
+    juce::SynthesiserVoice* oldestWithoutKey = nullptr;
+    juce::SynthesiserVoice* oldestUnprotected = nullptr;
 
-        return nullptr;
-    };
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto* voice = voices.getUnchecked (i);
 
-    const auto unprotected = [&] (const juce::SynthesiserVoice* voice) { return voice != low && voice != top; };
+        if (((playable >> i) & 1) == 0 || voice == low || voice == top)
+            continue;
 
-    if (auto* voice = oldestWhere ([&] (auto* v) { return v->getCurrentlyPlayingNote() == midiNoteNumber; }))
-        return voice;
+        if (voice->isPlayingButReleased())
+            keepOldest (oldestReleased, voice);
 
-    if (auto* voice = oldestWhere ([&] (auto* v) { return unprotected (v) && v->isPlayingButReleased(); }))
-        return voice;
+        if (! voice->isKeyDown())
+            keepOldest (oldestWithoutKey, voice);
 
-    if (auto* voice = oldestWhere ([&] (auto* v) { return unprotected (v) && ! v->isKeyDown(); }))
-        return voice;
+        keepOldest (oldestUnprotected, voice);
+    }
 
-    if (auto* voice = oldestWhere (unprotected))
-        return voice;
+    if (oldestReleased != nullptr)
+        return oldestReleased;
+
+    if (oldestWithoutKey != nullptr)
+        return oldestWithoutKey;
+
+    if (oldestUnprotected != nullptr)
+        return oldestUnprotected;
 
     return top != nullptr ? top : low;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 //==============================================================================
 /**
     The per-machine preferences that every Pitch Rover instance shares: the
@@ -10,7 +12,8 @@
     The processor points it at its file and loads it when constructed; the editor
     changes the values and saves them. Destroying the object saves once more.
     Only the message thread, or the processor's constructor and destructor, touch
-    it.
+    it, except that restoring a project reads synthEnabled on whichever thread the
+    host restores it from.
 */
 class UserSettings
 {
@@ -40,7 +43,9 @@ public:
 
     juce::File file;
     int windowWidth = defaultWindowWidth;
-    bool synthEnabled = true;
+
+    /** Written by the window, read by a project restored on one of the host's threads. */
+    std::atomic<bool> synthEnabled { true };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserSettings)
