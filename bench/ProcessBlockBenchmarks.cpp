@@ -128,9 +128,14 @@ int main (int argc, char** argv)
 {
     // The processor saves its user settings when destroyed; a scratch home keeps the benchmark
     // from touching the real user's.
-    const auto scratchHome = juce::File::createTempFile ("pitch-rover-bench-home");
-    scratchHome.createDirectory();
-    setenv ("HOME", scratchHome.getFullPathName().toRawUTF8(), 1);
+    struct ScratchHome
+    {
+        ScratchHome() { folder.createDirectory(); }
+        ~ScratchHome() { folder.deleteRecursively(); }
+        const juce::File folder = juce::File::createTempFile ("pitch-rover-bench-home");
+    } const scratchHome;
+
+    setenv ("HOME", scratchHome.folder.getFullPathName().toRawUTF8(), 1);
 
     const juce::ScopedJuceInitialiser_GUI juce;
 
@@ -141,6 +146,5 @@ int main (int argc, char** argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    scratchHome.deleteRecursively();
     return 0;
 }
