@@ -205,6 +205,28 @@ TEST_F (ShippedLayout, CutsSvgStripsIntoFreshDrawablesEachTime)
     EXPECT_TRUE (renderer.splitSvgFilmstrip ("speed_8th.svg", 0).empty());
 }
 
+TEST_F (ShippedLayout, ASecondRendererSharesDecodedPicturesButOwnsItsDrawables)
+{
+    FigmaRenderer second;
+    ASSERT_TRUE (second.loadFromBinaryData());
+
+    const auto* firstBackground = shipped->findElement ("background");
+    const auto* secondBackground = second.findElement ("background");
+    ASSERT_NE (firstBackground, nullptr);
+    ASSERT_NE (secondBackground, nullptr);
+    ASSERT_TRUE (firstBackground->image.isValid());
+    EXPECT_EQ (firstBackground->image.getPixelData(), secondBackground->image.getPixelData()) << "decoded once per process";
+
+    const auto* firstArrow = shipped->findElement ("walk_up");
+    const auto* secondArrow = second.findElement ("walk_up");
+    ASSERT_NE (firstArrow, nullptr);
+    ASSERT_NE (secondArrow, nullptr);
+    ASSERT_EQ (firstArrow->frameDrawables.size(), 1u);
+    ASSERT_EQ (secondArrow->frameDrawables.size(), 1u);
+    EXPECT_NE (firstArrow->frameDrawables[0].get(), secondArrow->frameDrawables[0].get());
+    EXPECT_EQ (firstArrow->frameDrawables[0]->getDrawableBounds(), secondArrow->frameDrawables[0]->getDrawableBounds());
+}
+
 TEST (FigmaRenderer, AnUnreadableSvgIsLoggedOnceAndGivesNoFrames)
 {
     FigmaRenderer renderer;
