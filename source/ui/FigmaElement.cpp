@@ -1,5 +1,7 @@
 #include "FigmaElement.h"
 
+#include "ShadowMaskCache.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -700,6 +702,16 @@ void FigmaElement::rebuildShadowMask()
     const auto height = shadowSource.getHeight();
     shadowPad = spread + radius + 2;
 
+    // Blurring is the costly part of a first paint; the same silhouette blurs the same way.
+    auto& sharedMasks = *ShadowMaskCache::getInstance();
+    const ShadowMaskCache::Settings settings { shadow.radius, shadowSpread, shadow.offset };
+
+    if (auto known = sharedMasks.find (shadowSource, settings, shadowPad); known.isValid())
+    {
+        shadowMask = known;
+        return;
+    }
+
     juce::Image mask (juce::Image::SingleChannel, width + 2 * shadowPad, height + 2 * shadowPad, true);
     const juce::Image::BitmapData source (shadowSource, juce::Image::BitmapData::readOnly);
 
@@ -733,6 +745,7 @@ void FigmaElement::rebuildShadowMask()
     }
 
     shadowMask = mask;
+    sharedMasks.add (shadowSource, settings, shadowMask, shadowPad);
 }
 
 void FigmaElement::rebuildInnerShadow()
