@@ -227,6 +227,41 @@ TEST_F (ShippedLayout, ASecondRendererSharesDecodedPicturesButOwnsItsDrawables)
     EXPECT_EQ (firstArrow->frameDrawables[0]->getDrawableBounds(), secondArrow->frameDrawables[0]->getDrawableBounds());
 }
 
+TEST_F (ShippedLayout, WheelsShowExactlyTheFramesOfTheirStrip)
+{
+    for (const auto* name : { "modwheel", "pitchwheel" })
+    {
+        SCOPED_TRACE (name);
+        auto* wheel = shipped->getSlider (name);
+        auto* element = shipped->findElement (name);
+        ASSERT_NE (wheel, nullptr);
+        ASSERT_NE (element, nullptr);
+
+        FilmstripSlider cutAtOnce (shipped->splitSvgFilmstrip (name + juce::String (".svg"), 128), 128);
+        cutAtOnce.setBounds (wheel->getBounds());
+
+        for (const auto value : { 0.0, 0.3, 1.0 })
+        {
+            SCOPED_TRACE (value);
+            wheel->setValue (value, juce::dontSendNotification);
+            cutAtOnce.setValue (value, juce::dontSendNotification);
+
+            const auto shown = wheel->createComponentSnapshot (wheel->getLocalBounds());
+            const auto expected = cutAtOnce.createComponentSnapshot (cutAtOnce.getLocalBounds());
+            ASSERT_EQ (shown.getBounds(), expected.getBounds());
+            bool same = true;
+
+            for (int y = 0; y < shown.getHeight() && same; ++y)
+                for (int x = 0; x < shown.getWidth() && same; ++x)
+                    same = shown.getPixelAt (x, y) == expected.getPixelAt (x, y);
+
+            EXPECT_TRUE (same);
+        }
+
+        wheel->setValue (0.0, juce::dontSendNotification);
+    }
+}
+
 TEST (FigmaRenderer, AnUnreadableSvgIsLoggedOnceAndGivesNoFrames)
 {
     FigmaRenderer renderer;

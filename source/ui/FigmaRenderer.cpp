@@ -145,6 +145,7 @@ void FigmaRenderer::buildElement (const juce::var& json, juce::Component* parent
         return;
 
     auto* element = elements.add (std::make_unique<FigmaElement>());
+    std::shared_ptr<PictureCache::SvgStrip> wheelStrip;
     element->name = json["name"].toString();
     element->layoutBounds = { (float) json["x"], (float) json["y"], (float) json["width"], (float) json["height"] };
     element->roundedBounds = element->layoutBounds.toNearestInt();
@@ -166,7 +167,15 @@ void FigmaRenderer::buildElement (const juce::var& json, juce::Component* parent
 
     if (const auto imgFile = json["imgFile"].toString(); imgFile.isNotEmpty())
     {
-        if (imgFile.endsWithIgnoreCase (".svg"))
+        if (imgFile.endsWithIgnoreCase (".svg") && element->numFrames >= 128)
+        {
+            // A wheel shows one frame at a time: its frames are made as they are first shown.
+            wheelStrip = PictureCache::getInstance()->getSvgStrip (imgFile, element->numFrames);
+
+            if (wheelStrip == nullptr)
+                juce::Logger::outputDebugString ("FigmaRenderer: failed to parse SVG XML: " + imgFile);
+        }
+        else if (imgFile.endsWithIgnoreCase (".svg"))
         {
             element->frameDrawables = splitSvgFilmstrip (imgFile, element->numFrames);
         }
@@ -250,17 +259,25 @@ void FigmaRenderer::buildElement (const juce::var& json, juce::Component* parent
         for (const auto& child : *children)
             buildElement (child, element);
 
-    addSliderIfContinuous (*element);
+    addSliderIfContinuous (*element, std::move (wheelStrip));
 }
 
-void FigmaRenderer::addSliderIfContinuous (FigmaElement& element)
+void FigmaRenderer::addSliderIfContinuous (FigmaElement& element, std::shared_ptr<PictureCache::SvgStrip> strip)
 {
     if (element.numFrames < 128)
         return;
 
     std::unique_ptr<FilmstripSlider> slider;
 
-    if (! element.frameDrawables.empty())
+    if (strip != nullptr && strip->getNumDrawables() > 0)
+    {
+        const auto available = strip->getNumDrawables();
+        slider = std::make_unique<FilmstripSlider> ([strip] (int index) -> std::unique_ptr<juce::Drawable> {
+            const auto* drawable = strip->getDrawable (index);
+            return drawable != nullptr ? drawable->createCopy() : nullptr;
+        }, available, element.numFrames);
+    }
+    else if (! element.frameDrawables.empty())
         slider = std::make_unique<FilmstripSlider> (std::move (element.frameDrawables), element.numFrames);
     else if (! element.frameImages.isEmpty())
         slider = std::make_unique<FilmstripSlider> (element.frameImages, element.numFrames);

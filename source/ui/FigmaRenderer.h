@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FigmaElement.h"
+#include "PictureCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,7 +69,7 @@ private:
     void loadFontsFromBinaryData();
     void loadTheme();
     void readTextStyle (FigmaElement&, const juce::var& style) const;
-    void addSliderIfContinuous (FigmaElement&);
+    void addSliderIfContinuous (FigmaElement&, std::shared_ptr<PictureCache::SvgStrip> wheelStrip);
 
     std::unordered_map<std::string, juce::Typeface::Ptr> typefaces;
     std::unordered_map<std::string, juce::Component*> componentsByName;

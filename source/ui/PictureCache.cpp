@@ -14,7 +14,7 @@ void PictureCache::clear()
 {
     images.clear();
     frames.clear();
-    drawables.clear();
+    strips.clear();
 }
 
 juce::Image PictureCache::getImage (const juce::String& fileName)
@@ -54,26 +54,85 @@ juce::Array<juce::Image> PictureCache::getFrames (const juce::String& fileName, 
     return result;
 }
 
+PictureCache::SvgStrip::SvgStrip (std::unique_ptr<juce::XmlElement> parsed, int numFrames)
+    : document (std::move (parsed))
+{
+    if (numFrames <= 0)
+    {
+        document.reset();
+        return;
+    }
+
+    nestedFrames = SvgFilmstrip::getNestedFrames (*document);
+
+    if (nestedFrames.size() < numFrames)
+    {
+        nestedFrames.clear();
+
+        if (auto whole = juce::Drawable::createFromSVG (*document))
+            drawables.push_back (std::move (whole));
+
+        document.reset();
+        return;
+    }
+
+    nestedFrames.resize (numFrames);
+    drawables.resize ((size_t) numFrames);
+    framesStillToMake = numFrames;
+}
+
+const juce::Drawable* PictureCache::SvgStrip::getDrawable (int index)
+{
+    if (! juce::isPositiveAndBelow (index, (int) drawables.size()))
+        return nullptr;
+
+    auto& drawable = drawables[(size_t) index];
+
+    if (drawable == nullptr && document != nullptr)
+    {
+        drawable = SvgFilmstrip::createFrame (*nestedFrames.getUnchecked (index));
+
+        // Once every frame is made the document is no longer needed.
+        if (--framesStillToMake == 0)
+        {
+            nestedFrames.clear();
+            document.reset();
+        }
+    }
+
+    return drawable.get();
+}
+
+std::shared_ptr<PictureCache::SvgStrip> PictureCache::getSvgStrip (const juce::String& fileName, int numFrames)
+{
+    const auto key = (fileName + "|" + juce::String (numFrames)).toStdString();
+
+    if (const auto cached = strips.find (key); cached != strips.end())
+        return cached->second;
+
+    int size = 0;
+    const auto* data = EmbeddedResources::getResourceByFileName (fileName, size);
+    auto document = data != nullptr ? juce::XmlDocument::parse (juce::String::fromUTF8 (data, size)) : nullptr;
+
+    if (document == nullptr)
+        return nullptr;
+
+    auto strip = std::make_shared<SvgStrip> (std::move (document), numFrames);
+    strips[key] = strip;
+    return strip;
+}
+
 bool PictureCache::getSvgFrames (const juce::String& fileName, int numFrames, std::vector<std::unique_ptr<juce::Drawable>>& result)
 {
     result.clear();
-    const auto key = (fileName + "|" + juce::String (numFrames)).toStdString();
-    auto cached = drawables.find (key);
+    const auto strip = getSvgStrip (fileName, numFrames);
 
-    if (cached == drawables.end())
-    {
-        int size = 0;
-        const auto* data = EmbeddedResources::getResourceByFileName (fileName, size);
-        const auto root = data != nullptr ? juce::XmlDocument::parse (juce::String::fromUTF8 (data, size)) : nullptr;
+    if (strip == nullptr)
+        return false;
 
-        if (root == nullptr)
-            return false;
-
-        cached = drawables.emplace (key, SvgFilmstrip::split (*root, numFrames)).first;
-    }
-
-    for (const auto& drawable : cached->second)
-        result.push_back (drawable->createCopy());
+    for (int i = 0; i < strip->getNumDrawables(); ++i)
+        if (const auto* drawable = strip->getDrawable (i))
+            result.push_back (drawable->createCopy());
 
     return true;
 }

@@ -22,6 +22,33 @@
 class PictureCache : private juce::DeletedAtShutdown
 {
 public:
+    /** A parsed SVG strip whose frames become drawables only when first asked for: a wheel
+        of 128 frames shows one at a time, and most are never seen.
+    */
+    class SvgStrip
+    {
+    public:
+        SvgStrip (std::unique_ptr<juce::XmlElement> document, int numFrames);
+
+        /** numFrames when the document has that many nested frames, otherwise 1 for a
+            picture of the whole document (0 when even that cannot be drawn).
+        */
+        int getNumDrawables() const noexcept { return (int) drawables.size(); }
+
+        /** Drawable `index`, made on first use; it belongs to the strip and is only drawn
+            from or copied. Null when the index is out of range.
+        */
+        const juce::Drawable* getDrawable (int index);
+
+    private:
+        std::unique_ptr<juce::XmlElement> document;
+        juce::Array<juce::XmlElement*> nestedFrames;
+        std::vector<std::unique_ptr<juce::Drawable>> drawables;
+        int framesStillToMake = 0;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SvgStrip)
+    };
+
     ~PictureCache() override;
 
     /** The decoded embedded picture, or a null image when it is missing or undecodable; a
@@ -37,6 +64,11 @@ public:
     */
     bool getSvgFrames (const juce::String& fileName, int numFrames, std::vector<std::unique_ptr<juce::Drawable>>& frames);
 
+    /** The parsed strip of an embedded SVG picture cut into numFrames frames, or nullptr when
+        the file is missing or is not XML; such a file is not remembered.
+    */
+    std::shared_ptr<SvgStrip> getSvgStrip (const juce::String& fileName, int numFrames);
+
     /** Forgets everything, so the next request decodes and parses again. */
     void clear();
 
@@ -47,7 +79,7 @@ private:
 
     std::unordered_map<std::string, juce::Image> images;
     std::unordered_map<std::string, juce::Array<juce::Image>> frames;
-    std::unordered_map<std::string, std::vector<std::unique_ptr<juce::Drawable>>> drawables;
+    std::unordered_map<std::string, std::shared_ptr<SvgStrip>> strips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PictureCache)
 };
