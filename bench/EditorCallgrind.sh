@@ -4,14 +4,17 @@
 # prints Ir per refresh tick and Ir for each opening of the window (constructor, then showing
 # it up to the first paint; the first opening in the process comes first).
 #
-#   bash bench/EditorCallgrind.sh [build-folder] [display] [benchmark-filter]
+#   bash bench/EditorCallgrind.sh [build-folder] [display] [benchmark-filter] [benchmark options...]
 #
-# Defaults: build :63 editor. Starts Xvfb on the display unless a server already answers there.
+# Defaults: build :63 editor. Further options go to the benchmark program, for example
+# --benchmark_repetitions=3 to see later openings after the first one. With PROFILE_DIR set,
+# the profiles are kept there for callgrind_annotate. Starts Xvfb on the display unless a server already answers there.
 set -euo pipefail
 
 build=${1:-build}
 display=${2:-:63}
 filter=${3:-editor}
+shift $(( $# < 3 ? $# : 3 ))
 program="$build/bench/PitchRoverBenchmarks"
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
 
@@ -34,7 +37,9 @@ if ! xdpyinfo -display "$display" > /dev/null 2>&1; then
 fi
 
 DISPLAY="$display" valgrind --tool=callgrind --collect-atstart=no --dump-instr=no \
-    --callgrind-out-file="$scratch/profile.%p" "$program" --benchmark_filter="$filter" > "$scratch/benchmark.txt" 2> "$scratch/valgrind.txt"
+    --callgrind-out-file="$scratch/profile.%p" "$program" --benchmark_filter="$filter" "$@" > "$scratch/benchmark.txt" 2> "$scratch/valgrind.txt"
+
+[ -n "${PROFILE_DIR:-}" ] && mkdir -p "$PROFILE_DIR" && cp "$scratch"/profile.* "$PROFILE_DIR"/
 
 # Each dump names what it covers in its "desc: Trigger: Client Request:" line.
 for dump in $(ls "$scratch"/profile.* | sort -V); do

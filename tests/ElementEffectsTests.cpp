@@ -210,11 +210,51 @@ TEST (ElementEffects, CachesAreRebuiltOncePerNewFrameAndNeverForAnUnchangedOne)
     paintOnce (*element);
     expectSame (third, current());
 
-    // Only the last frame is kept: going back builds everything again.
+    // Only the last frame is kept by the element: going back builds its pictures again, but
+    // the blurred mask of that silhouette is found again rather than blurred a second time.
     element->currentFrame = 0;
     paintOnce (*element);
-    expectAllNew (first, current());
-    expectAllNew (third, current());
+    const auto back = current();
+    expectAllNew (third, back);
+    EXPECT_NE (first.source, back.source);
+    EXPECT_NE (first.inner, back.inner);
+    EXPECT_NE (first.picture, back.picture);
+    EXPECT_EQ (first.mask, back.mask);
+}
+
+TEST (ElementEffects, ElementsShareAShadowMaskOnlyWhenSilhouetteAndShadowMatch)
+{
+    const auto reference = makeShadowedElement ({ 0, 0, 24, 16 }, 6, 1, { 0, 2 });
+    reference->rebuildShadowSource();
+
+    struct Case
+    {
+        const char* name;
+        int blur, spread;
+        juce::Point<int> offset;
+        bool halfTransparent, shared;
+    };
+
+    const Case cases[] {
+        { "same silhouette and shadow", 6, 1, { 0, 2 }, false, true },
+        { "another silhouette", 6, 1, { 0, 2 }, true, false },
+        { "another blur", 8, 1, { 0, 2 }, false, false },
+        { "another spread", 6, 2, { 0, 2 }, false, false },
+        { "another offset", 6, 1, { 2, 2 }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto element = makeShadowedElement ({ 0, 0, 24, 16 }, c.blur, c.spread, c.offset);
+
+        if (c.halfTransparent)
+            element->image.clear ({ 0, 0, 12, 16 });
+
+        element->rebuildShadowSource();
+        EXPECT_EQ (element->getShadowMask() == reference->getShadowMask(), c.shared);
+        EXPECT_EQ (element->getShadowPad(), c.spread + (int) std::ceil (1.5f * (float) c.blur) + 2);
+    }
 }
 
 TEST (ElementEffects, ThePictureIsKeptUntilSomethingItShowsChanges)

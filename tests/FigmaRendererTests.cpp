@@ -205,6 +205,63 @@ TEST_F (ShippedLayout, CutsSvgStripsIntoFreshDrawablesEachTime)
     EXPECT_TRUE (renderer.splitSvgFilmstrip ("speed_8th.svg", 0).empty());
 }
 
+TEST_F (ShippedLayout, ASecondRendererSharesDecodedPicturesButOwnsItsDrawables)
+{
+    FigmaRenderer second;
+    ASSERT_TRUE (second.loadFromBinaryData());
+
+    const auto* firstBackground = shipped->findElement ("background");
+    const auto* secondBackground = second.findElement ("background");
+    ASSERT_NE (firstBackground, nullptr);
+    ASSERT_NE (secondBackground, nullptr);
+    ASSERT_TRUE (firstBackground->image.isValid());
+    EXPECT_EQ (firstBackground->image.getPixelData(), secondBackground->image.getPixelData()) << "decoded once per process";
+
+    const auto* firstArrow = shipped->findElement ("walk_up");
+    const auto* secondArrow = second.findElement ("walk_up");
+    ASSERT_NE (firstArrow, nullptr);
+    ASSERT_NE (secondArrow, nullptr);
+    ASSERT_EQ (firstArrow->frameDrawables.size(), 1u);
+    ASSERT_EQ (secondArrow->frameDrawables.size(), 1u);
+    EXPECT_NE (firstArrow->frameDrawables[0].get(), secondArrow->frameDrawables[0].get());
+    EXPECT_EQ (firstArrow->frameDrawables[0]->getDrawableBounds(), secondArrow->frameDrawables[0]->getDrawableBounds());
+}
+
+TEST_F (ShippedLayout, WheelsShowExactlyTheFramesOfTheirStrip)
+{
+    for (const auto* name : { "modwheel", "pitchwheel" })
+    {
+        SCOPED_TRACE (name);
+        auto* wheel = shipped->getSlider (name);
+        auto* element = shipped->findElement (name);
+        ASSERT_NE (wheel, nullptr);
+        ASSERT_NE (element, nullptr);
+
+        FilmstripSlider cutAtOnce (shipped->splitSvgFilmstrip (name + juce::String (".svg"), 128), 128);
+        cutAtOnce.setBounds (wheel->getBounds());
+
+        for (const auto value : { 0.0, 0.3, 1.0 })
+        {
+            SCOPED_TRACE (value);
+            wheel->setValue (value, juce::dontSendNotification);
+            cutAtOnce.setValue (value, juce::dontSendNotification);
+
+            const auto shown = wheel->createComponentSnapshot (wheel->getLocalBounds());
+            const auto expected = cutAtOnce.createComponentSnapshot (cutAtOnce.getLocalBounds());
+            ASSERT_EQ (shown.getBounds(), expected.getBounds());
+            bool same = true;
+
+            for (int y = 0; y < shown.getHeight() && same; ++y)
+                for (int x = 0; x < shown.getWidth() && same; ++x)
+                    same = shown.getPixelAt (x, y) == expected.getPixelAt (x, y);
+
+            EXPECT_TRUE (same);
+        }
+
+        wheel->setValue (0.0, juce::dontSendNotification);
+    }
+}
+
 TEST (FigmaRenderer, AnUnreadableSvgIsLoggedOnceAndGivesNoFrames)
 {
     FigmaRenderer renderer;

@@ -151,3 +151,33 @@ TEST (FilmstripSlider, ACtrlClickDoesTheDoubleClickActionInsteadOfADrag)
         EXPECT_EQ (wheel->getValue(), 0.75);
     }
 }
+
+TEST (FilmstripSlider, MakesEachFrameOnlyWhenItIsFirstShown)
+{
+    std::vector<int> made;
+    FilmstripSlider wheel ([&made] (int index) -> std::unique_ptr<juce::Drawable> {
+        made.push_back (index);
+        auto frame = std::make_unique<juce::DrawableRectangle>();
+        frame->setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (16.0f, 60.0f)));
+        frame->setFill (juce::Colour ((juce::uint8) index, 0, 0));
+        return frame;
+    }, 128, 128);
+    wheel.setBounds (0, 0, 16, 60);
+
+    const struct
+    {
+        double value;
+        int frame;
+        std::vector<int> madeSoFar;
+    } steps[] = { { 0.5, 64, { 64 } }, { 0.5, 64, { 64 } }, { 1.0, 127, { 64, 127 } }, { 0.5, 64, { 64, 127 } } };
+
+    EXPECT_TRUE (made.empty()) << "nothing is made before it is shown";
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.value);
+        wheel.setValue (step.value, juce::dontSendNotification);
+        EXPECT_EQ (paintedCentre (wheel).getRed(), step.frame);
+        EXPECT_EQ (made, step.madeSoFar);
+    }
+}

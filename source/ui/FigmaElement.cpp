@@ -1,7 +1,10 @@
 #include "FigmaElement.h"
 
+#include "ShadowMaskCache.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -74,27 +77,63 @@ void convolveLines (const juce::Image::BitmapData& source, const juce::Image::Bi
     // additions, and the eight run in parallel. Each line is read once into a buffer that
     // holds the repeated edges, with room for the last block to read past the end.
     constexpr int block = 8;
-    std::vector<float> padded ((size_t) (length + 2 * radius + block));
+    const auto taps = (int) weights.size();
+    const auto paddedLength = length + 2 * radius;
+    std::vector<float> padded ((size_t) (paddedLength + block));
+
+    // Where every tap of a window reads the same level, the sum is the same as for any other
+    // such window of that level: it is worked out once per level, in the same order of
+    // additions, so the result is identical to summing the window. Inside and around a
+    // panel's silhouette that is most of the mask.
+    std::array<int, 256> levelResults;
+    levelResults.fill (-1);
+
+    const auto resultForLevel = [&] (int level) {
+        if (levelResults[(size_t) level] < 0)
+        {
+            auto sum = 0.0f;
+
+            for (const auto weight : weights)
+                sum += weight * (float) level;
+
+            levelResults[(size_t) level] = juce::jlimit (0, 255, juce::roundToInt (sum));
+        }
+
+        return levelResults[(size_t) level];
+    };
+
+    // The number of equal levels from each position on.
+    std::vector<int> run ((size_t) (paddedLength + 1), 0);
 
     for (int line = 0; line < lines; ++line)
     {
-        auto isClear = true;
-
-        for (int i = 0; i < length + 2 * radius; ++i)
-        {
+        for (int i = 0; i < paddedLength; ++i)
             padded[(size_t) i] = (float) *pixel (source, line, juce::jlimit (0, length - 1, i - radius));
-            isClear = isClear && padded[(size_t) i] == 0.0f;
-        }
+
+        for (int i = paddedLength - 1; i >= 0; --i)
+            run[(size_t) i] = (i + 1 < paddedLength && padded[(size_t) i] == padded[(size_t) i + 1]) ? run[(size_t) i + 1] + 1 : 1;
 
         for (int start = 0; start < length; start += block)
         {
-            float sums[block] = {};
             const auto count = juce::jmin (block, length - start);
+            auto allEven = true;
 
-            if (! isClear)
-                for (size_t tap = 0; tap < weights.size(); ++tap)
-                    for (int k = 0; k < block; ++k)
-                        sums[k] += weights[tap] * padded[(size_t) (start + k) + tap];
+            for (int k = 0; k < count && allEven; ++k)
+                allEven = run[(size_t) (start + k)] >= taps;
+
+            if (allEven)
+            {
+                for (int k = 0; k < count; ++k)
+                    *pixel (dest, line, start + k) = (juce::uint8) resultForLevel ((int) padded[(size_t) (start + k)]);
+
+                continue;
+            }
+
+            float sums[block] = {};
+
+            for (size_t tap = 0; tap < weights.size(); ++tap)
+                for (int k = 0; k < block; ++k)
+                    sums[k] += weights[tap] * padded[(size_t) (start + k) + tap];
 
             for (int k = 0; k < count; ++k)
                 *pixel (dest, line, start + k) = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (sums[k]));
@@ -700,6 +739,16 @@ void FigmaElement::rebuildShadowMask()
     const auto height = shadowSource.getHeight();
     shadowPad = spread + radius + 2;
 
+    // Blurring is the costly part of a first paint; the same silhouette blurs the same way.
+    auto& sharedMasks = *ShadowMaskCache::getInstance();
+    const ShadowMaskCache::Settings settings { shadow.radius, shadowSpread, shadow.offset };
+
+    if (auto known = sharedMasks.find (shadowSource, settings, shadowPad); known.isValid())
+    {
+        shadowMask = known;
+        return;
+    }
+
     juce::Image mask (juce::Image::SingleChannel, width + 2 * shadowPad, height + 2 * shadowPad, true);
     const juce::Image::BitmapData source (shadowSource, juce::Image::BitmapData::readOnly);
 
@@ -733,6 +782,7 @@ void FigmaElement::rebuildShadowMask()
     }
 
     shadowMask = mask;
+    sharedMasks.add (shadowSource, settings, shadowMask, shadowPad);
 }
 
 void FigmaElement::rebuildInnerShadow()

@@ -2,7 +2,7 @@
 
 #include "ColourStrings.h"
 #include "EmbeddedResources.h"
-#include "SvgFilmstrip.h"
+#include "PictureCache.h"
 #include "widgets/DropdownMenu.h"
 #include "widgets/FilmstripSlider.h"
 
@@ -145,6 +145,7 @@ void FigmaRenderer::buildElement (const juce::var& json, juce::Component* parent
         return;
 
     auto* element = elements.add (std::make_unique<FigmaElement>());
+    std::shared_ptr<PictureCache::SvgStrip> wheelStrip;
     element->name = json["name"].toString();
     element->layoutBounds = { (float) json["x"], (float) json["y"], (float) json["width"], (float) json["height"] };
     element->roundedBounds = element->layoutBounds.toNearestInt();
@@ -166,18 +167,27 @@ void FigmaRenderer::buildElement (const juce::var& json, juce::Component* parent
 
     if (const auto imgFile = json["imgFile"].toString(); imgFile.isNotEmpty())
     {
-        if (imgFile.endsWithIgnoreCase (".svg"))
+        if (imgFile.endsWithIgnoreCase (".svg") && element->numFrames >= 128)
+        {
+            // A wheel shows one frame at a time: its frames are made as they are first shown.
+            wheelStrip = PictureCache::getInstance()->getSvgStrip (imgFile, element->numFrames);
+
+            if (wheelStrip == nullptr)
+                juce::Logger::outputDebugString ("FigmaRenderer: failed to parse SVG XML: " + imgFile);
+        }
+        else if (imgFile.endsWithIgnoreCase (".svg"))
         {
             element->frameDrawables = splitSvgFilmstrip (imgFile, element->numFrames);
         }
         else
         {
-            const auto picture = loadImage (imgFile);
+            auto& pictures = *PictureCache::getInstance();
+            const auto picture = pictures.getImage (imgFile);
 
             if (element->numFrames < 2)
                 element->image = picture;
             else if (picture.isValid())
-                element->frameImages = cutFrames (imgFile, picture, element->numFrames, element->isHorizontal);
+                element->frameImages = pictures.getFrames (imgFile, picture, element->numFrames, element->isHorizontal);
         }
     }
 
@@ -249,17 +259,25 @@ void FigmaRenderer::buildElement (const juce::var& json, juce::Component* parent
         for (const auto& child : *children)
             buildElement (child, element);
 
-    addSliderIfContinuous (*element);
+    addSliderIfContinuous (*element, std::move (wheelStrip));
 }
 
-void FigmaRenderer::addSliderIfContinuous (FigmaElement& element)
+void FigmaRenderer::addSliderIfContinuous (FigmaElement& element, std::shared_ptr<PictureCache::SvgStrip> strip)
 {
     if (element.numFrames < 128)
         return;
 
     std::unique_ptr<FilmstripSlider> slider;
 
-    if (! element.frameDrawables.empty())
+    if (strip != nullptr && strip->getNumDrawables() > 0)
+    {
+        const auto available = strip->getNumDrawables();
+        slider = std::make_unique<FilmstripSlider> ([strip] (int index) -> std::unique_ptr<juce::Drawable> {
+            const auto* drawable = strip->getDrawable (index);
+            return drawable != nullptr ? drawable->createCopy() : nullptr;
+        }, available, element.numFrames);
+    }
+    else if (! element.frameDrawables.empty())
         slider = std::make_unique<FilmstripSlider> (std::move (element.frameDrawables), element.numFrames);
     else if (! element.frameImages.isEmpty())
         slider = std::make_unique<FilmstripSlider> (element.frameImages, element.numFrames);
@@ -279,44 +297,6 @@ void FigmaRenderer::addSliderIfContinuous (FigmaElement& element)
 
     componentsByName[element.name.toStdString()] = slider.get();
     ownedComponents.add (std::move (slider));
-}
-
-juce::Image FigmaRenderer::loadImage (const juce::String& fileName)
-{
-    const auto key = fileName.toStdString();
-
-    if (const auto cached = imageCache.find (key); cached != imageCache.end())
-        return cached->second;
-
-    int size = 0;
-    const auto* data = EmbeddedResources::getResourceByFileName (fileName, size);
-    const auto picture = data != nullptr && size > 4 ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
-
-    // A picture that failed to load is remembered too, so it is not decoded again.
-    imageCache[key] = picture;
-    return picture;
-}
-
-juce::Array<juce::Image> FigmaRenderer::cutFrames (const juce::String& fileName, const juce::Image& strip, int numFrames, bool sideBySide)
-{
-    // Side-by-side frames of a file are other pictures than stacked ones of the same file.
-    const auto key = (fileName + "|" + juce::String (numFrames) + (sideBySide ? "|horizontal" : "")).toStdString();
-
-    if (const auto cached = frameCache.find (key); cached != frameCache.end())
-        return cached->second;
-
-    juce::Array<juce::Image> frames;
-    const auto frameWidth = sideBySide ? strip.getWidth() / numFrames : strip.getWidth();
-    const auto frameHeight = sideBySide ? strip.getHeight() : strip.getHeight() / numFrames;
-
-    for (int i = 0; i < numFrames; ++i)
-    {
-        const juce::Point<int> origin (sideBySide ? i * frameWidth : 0, sideBySide ? 0 : i * frameHeight);
-        frames.add (strip.getClippedImage ({ origin.x, origin.y, frameWidth, frameHeight }).createCopy());
-    }
-
-    frameCache[key] = frames;
-    return frames;
 }
 
 void FigmaRenderer::readTextStyle (FigmaElement& element, const juce::var& style) const
@@ -393,35 +373,12 @@ void FigmaRenderer::applyVisuals (FigmaElement& element, const juce::var& visual
 
 std::vector<std::unique_ptr<juce::Drawable>> FigmaRenderer::splitSvgFilmstrip (const juce::String& fileName, int numFrames)
 {
-    const auto key = (fileName + "|" + juce::String (numFrames)).toStdString();
-    std::vector<std::unique_ptr<juce::Drawable>> result;
+    std::vector<std::unique_ptr<juce::Drawable>> frames;
 
-    if (const auto cached = drawableCache.find (key); cached != drawableCache.end())
-    {
-        for (const auto& drawable : cached->second)
-            result.push_back (drawable->createCopy());
-
-        return result;
-    }
-
-    bool found = false;
-    const auto text = readResourceText (fileName, found);
-    const auto root = found ? juce::XmlDocument::parse (text) : nullptr;
-
-    if (root == nullptr)
-    {
+    if (! PictureCache::getInstance()->getSvgFrames (fileName, numFrames, frames))
         juce::Logger::outputDebugString ("FigmaRenderer: failed to parse SVG XML: " + fileName);
-        return result;
-    }
 
-    result = SvgFilmstrip::split (*root, numFrames);
-
-    auto& cache = drawableCache[key];
-
-    for (const auto& drawable : result)
-        cache.push_back (drawable->createCopy());
-
-    return result;
+    return frames;
 }
 
 juce::Typeface::Ptr FigmaRenderer::getTypeface (const juce::String& family, int weight) const

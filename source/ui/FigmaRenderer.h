@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FigmaElement.h"
+#include "PictureCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,9 @@
 
     Construct it, call loadFromBinaryData() once, then add rootComponent to the window.
     Every element and widget it builds is owned here; findElement() and getSlider()
-    return pointers that stay valid as long as the renderer lives. Message thread only.
+    return pointers that stay valid as long as the renderer lives. Decoded pictures and parsed
+    SVG come from the process-wide PictureCache, so a second window decodes nothing.
+    Message thread only.
 */
 class FigmaRenderer
 {
@@ -65,14 +68,9 @@ public:
 private:
     void loadFontsFromBinaryData();
     void loadTheme();
-    juce::Image loadImage (const juce::String& fileName);
-    juce::Array<juce::Image> cutFrames (const juce::String& fileName, const juce::Image& strip, int numFrames, bool sideBySide);
     void readTextStyle (FigmaElement&, const juce::var& style) const;
-    void addSliderIfContinuous (FigmaElement&);
+    void addSliderIfContinuous (FigmaElement&, std::shared_ptr<PictureCache::SvgStrip> wheelStrip);
 
-    std::unordered_map<std::string, juce::Image> imageCache;
-    std::unordered_map<std::string, juce::Array<juce::Image>> frameCache;
-    std::unordered_map<std::string, std::vector<std::unique_ptr<juce::Drawable>>> drawableCache;
     std::unordered_map<std::string, juce::Typeface::Ptr> typefaces;
     std::unordered_map<std::string, juce::Component*> componentsByName;
     juce::OwnedArray<juce::Component> ownedComponents;

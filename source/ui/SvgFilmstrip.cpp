@@ -37,25 +37,27 @@ std::vector<std::unique_ptr<juce::Drawable>> SvgFilmstrip::split (juce::XmlEleme
     }
 
     for (int i = 0; i < numFrames; ++i)
-    {
-        const auto& nested = *frames[i];
-        juce::XmlElement frame ("svg");
-        frame.setAttribute ("xmlns", "http://www.w3.org/2000/svg");
-        frame.setAttribute ("width", nested.getStringAttribute ("width", "0"));
-        frame.setAttribute ("height", nested.getStringAttribute ("height", "0"));
-
-        for (auto* name : { "viewBox", "fill" })
-            if (nested.getStringAttribute (name).isNotEmpty())
-                frame.setAttribute (name, nested.getStringAttribute (name));
-
-        for (auto* child : nested.getChildIterator())
-            frame.addChildElement (new juce::XmlElement (*child));
-
-        if (auto drawable = juce::Drawable::createFromSVG (frame))
+        if (auto drawable = createFrame (*frames[i]))
             drawables.push_back (std::move (drawable));
-    }
 
     return drawables;
+}
+
+std::unique_ptr<juce::Drawable> SvgFilmstrip::createFrame (const juce::XmlElement& nested)
+{
+    juce::XmlElement frame ("svg");
+    frame.setAttribute ("xmlns", "http://www.w3.org/2000/svg");
+    frame.setAttribute ("width", nested.getStringAttribute ("width", "0"));
+    frame.setAttribute ("height", nested.getStringAttribute ("height", "0"));
+
+    for (auto* name : { "viewBox", "fill" })
+        if (nested.getStringAttribute (name).isNotEmpty())
+            frame.setAttribute (name, nested.getStringAttribute (name));
+
+    for (auto* child : nested.getChildIterator())
+        frame.addChildElement (new juce::XmlElement (*child));
+
+    return juce::Drawable::createFromSVG (frame);
 }
 
 int SvgFilmstrip::countNestedFrames (const juce::String& svgText)

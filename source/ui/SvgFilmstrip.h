@@ -23,6 +23,9 @@ public:
     /** The frames of an SVG strip that has already been parsed. */
     static std::vector<std::unique_ptr<juce::Drawable>> split (juce::XmlElement& root, int numFrames);
 
+    /** One frame: a nested <svg> element made into a document of its own and parsed. */
+    static std::unique_ptr<juce::Drawable> createFrame (const juce::XmlElement& nested);
+
     /** The number of nested <svg> children of the root, or -1 when the text is not XML. */
     static int countNestedFrames (const juce::String& svgText);
 

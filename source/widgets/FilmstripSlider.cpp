@@ -14,6 +14,14 @@ FilmstripSlider::FilmstripSlider (std::vector<std::unique_ptr<juce::Drawable>> f
     initialise();
 }
 
+FilmstripSlider::FilmstripSlider (std::function<std::unique_ptr<juce::Drawable> (int)> frameMaker, int availableFrames, int frameCount)
+    : frameDrawables ((size_t) juce::jmax (0, availableFrames)),
+      createFrame (std::move (frameMaker)),
+      numFrames (frameCount)
+{
+    initialise();
+}
+
 FilmstripSlider::~FilmstripSlider()
 {
     setLookAndFeel (nullptr);
@@ -70,10 +78,18 @@ void FilmstripSlider::LAF::drawRotarySlider (juce::Graphics& g, int x, int y, in
 
     if (! owner->frameDrawables.empty())
     {
-        const auto& drawable = *owner->frameDrawables[(size_t) juce::jlimit (0, (int) owner->frameDrawables.size() - 1, frame)];
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.setOrigin ({ x, y });
-        drawable.draw (g, 1.0f);
+        const auto index = juce::jlimit (0, (int) owner->frameDrawables.size() - 1, frame);
+        auto& drawable = owner->frameDrawables[(size_t) index];
+
+        if (drawable == nullptr && owner->createFrame != nullptr)
+            drawable = owner->createFrame (index);
+
+        if (drawable != nullptr)
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.setOrigin ({ x, y });
+            drawable->draw (g, 1.0f);
+        }
     }
     else if (! owner->frameImages.isEmpty())
     {

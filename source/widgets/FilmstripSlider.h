@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,12 @@ public:
         drawable always shows that drawable.
     */
     FilmstripSlider (std::vector<std::unique_ptr<juce::Drawable>> frames, int numFrames);
+
+    /** A slider drawn from SVG frames that are made only when first shown: createFrame
+        returns frame i of the `availableFrames` the strip holds. A strip of one drawable always
+        shows that drawable.
+    */
+    FilmstripSlider (std::function<std::unique_ptr<juce::Drawable> (int)> createFrame, int availableFrames, int numFrames);
 
     ~FilmstripSlider() override;
 
@@ -50,6 +57,7 @@ private:
 
     juce::Array<juce::Image> frameImages;
     std::vector<std::unique_ptr<juce::Drawable>> frameDrawables;
+    std::function<std::unique_ptr<juce::Drawable> (int)> createFrame;
     int numFrames = 0;
     LAF laf;
     bool pressIsDoubleClickAction = false;
