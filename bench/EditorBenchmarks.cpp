@@ -1,3 +1,4 @@
+#include "RollingPlayHead.h"
 #include "editor/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -149,29 +150,6 @@ private:
     };
 
     Recorder* recorder = nullptr;
-};
-
-//==============================================================================
-/** A host transport that rolls on at a steady tempo, moved on after every block. */
-class RollingPlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit RollingPlayHead (double bpmToUse) : bpm (bpmToUse) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setBpm (bpm);
-        info.setPpqPosition (ppq);
-        return info;
-    }
-
-    void advance (int numSamples, double sampleRate) { ppq += bpm / 60.0 * numSamples / sampleRate; }
-
-private:
-    double bpm;
-    double ppq = 0.0;
 };
 
 /** A prepared processor and the buffers a host keeps between blocks. */

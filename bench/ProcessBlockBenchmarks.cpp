@@ -1,3 +1,4 @@
+#include "RollingPlayHead.h"
 #include "engine/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -5,28 +6,6 @@
 namespace
 {
 constexpr double sampleRate = 44100.0;
-
-/** A host transport that rolls on at a steady tempo, one block at a time. */
-class RollingPlayHead : public juce::AudioPlayHead
-{
-public:
-    explicit RollingPlayHead (double bpmToUse) : bpm (bpmToUse) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (true);
-        info.setBpm (bpm);
-        info.setPpqPosition (ppq);
-        return info;
-    }
-
-    void advance (int numSamples) { ppq += bpm / 60.0 * numSamples / sampleRate; }
-
-private:
-    double bpm;
-    double ppq = 0.0;
-};
 
 /** A processor prepared as a host would, with the buffers a host keeps between blocks. */
 struct Host
@@ -101,7 +80,7 @@ void autoWalkBlockStep (benchmark::State& state)
 
     for (auto _ : state)
     {
-        playHead.advance (64);
+        playHead.advance (64, sampleRate);
         host.play();
     }
 }

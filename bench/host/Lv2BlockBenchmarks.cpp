@@ -8,6 +8,7 @@
 // Each block carries a number of note events on playable keys, note-ons and note-offs in
 // turn, spread evenly over the block. The test tone is off unless a run's name says "tone".
 
+#include "JuceStateString.h"
 #include "Lv2Host.h"
 
 #include <juce_core/juce_core.h>
@@ -29,17 +30,6 @@ enum Plugin
     roverToneOff,
     roverToneOn
 };
-
-/** The processor's state block in the base-64 text that JUCE's LV2 wrapper keeps it in. */
-std::string makeStateString (const juce::String& xml)
-{
-    juce::MemoryOutputStream block;
-    block.writeInt (0x21324356);
-    block.writeInt ((int) xml.getNumBytesAsUTF8());
-    block.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    block.writeByte (0);
-    return block.getMemoryBlock().toBase64Encoding().toStdString();
-}
 
 /** A bundle path, unless the environment names another build of it to measure instead. */
 std::string bundlePath (const char* environmentVariable, const char* builtBundle)
@@ -64,7 +54,7 @@ std::unique_ptr<Lv2Host> load (Plugin plugin)
         const auto xml = juce::String (R"(<?xml version="1.0" encoding="UTF-8"?><PitchRoverState synthEnabled=")")
                          + toneOn + "\"/>";
 
-        if (! host->restoreStateProperty (std::string (PITCHROVER_LV2_URI) + ":StateString", makeStateString (xml)))
+        if (! host->restoreStateProperty (std::string (PITCHROVER_LV2_URI) + ":StateString", makeJuceStateString (xml)))
             return nullptr;
     }
 

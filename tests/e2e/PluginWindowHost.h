@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DesignLayout.h"
-#include "XDesktop.h"
+#include "DesktopInput.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -97,7 +97,7 @@ public:
     static int storedWindowWidth();
 
     const DesignLayout layout;
-    XDesktop desktop;
+    DesktopInput desktop;
 
 private:
     class RunningTransport;

@@ -1,3 +1,4 @@
+#include "JuceStateString.h"
 #include "Lv2Host.h"
 
 #include <juce_core/juce_core.h>
@@ -52,24 +53,10 @@ std::unique_ptr<Lv2Host> loadPlugin()
     return host->instantiate (sampleRate, 4096) ? std::move (host) : nullptr;
 }
 
-/** JUCE's LV2 wrapper keeps the plug-in state as one atom:String property: the
-        processor's state block (magic "VC2!", the XML's length, the XML, a zero byte)
-        in JUCE's own base-64 text.
-    */
-std::string makeStateString (const juce::String& xml)
-{
-    juce::MemoryOutputStream block;
-    block.writeInt (0x21324356);
-    block.writeInt ((int) xml.getNumBytesAsUTF8());
-    block.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    block.writeByte (0);
-    return block.getMemoryBlock().toBase64Encoding().toStdString();
-}
-
 bool enableAutoWalk (Lv2Host& host)
 {
     return host.restoreStateProperty (pluginUri + ":StateString",
-                                      makeStateString (R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                                      makeJuceStateString (R"(<?xml version="1.0" encoding="UTF-8"?>)"
                                                        R"(<PitchRoverState autoWalkEnabled="1"/>)"));
 }
 
