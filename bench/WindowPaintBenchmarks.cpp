@@ -1,4 +1,5 @@
 #include "ui/FigmaRenderer.h"
+#include "ui/PictureCache.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,10 +49,20 @@ struct ScaledWindow
     juce::Image image;
 };
 
-void loadFromBinaryData (benchmark::State& state)
+/** Building the layout as the first window of a process does (nothing decoded yet), or as
+    every later one does (the pictures already decoded and parsed once for the process).
+*/
+void loadFromBinaryData (benchmark::State& state, bool firstInProcess)
 {
     for (auto _ : state)
     {
+        if (firstInProcess)
+        {
+            state.PauseTiming();
+            PictureCache::getInstance()->clear();
+            state.ResumeTiming();
+        }
+
         auto renderer = std::make_unique<FigmaRenderer>();
         benchmark::DoNotOptimize (renderer->loadFromBinaryData());
 
@@ -111,7 +122,8 @@ void copyWindowSizedPicture (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (loadFromBinaryData)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (loadFromBinaryData, first_in_process, true)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (loadFromBinaryData, later, false)->Unit (benchmark::kMillisecond);
 BENCHMARK (copyWindowSizedPicture)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (paintWarm, window_picture, true, true)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (paintWarm, element_pictures, false, true)->Arg (800)->Arg (1200)->Unit (benchmark::kMillisecond);
