@@ -47,36 +47,7 @@ done
 
 logs="$build/pluginval"
 scratch=$(mktemp -d)
-xvfb=
-
-cleanup() {
-    if [[ -n "$xvfb" ]]; then
-        kill "$xvfb" 2> /dev/null || true
-        wait "$xvfb" 2> /dev/null || true
-    fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# The editor tests need a display: the caller's, or an Xvfb of our own.
-if [[ -z "${DISPLAY:-}" ]]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$scratch/display" > "$scratch/xvfb.log" 2>&1 &
-    xvfb=$!
-
-    for _ in $(seq 100); do
-        [[ -s "$scratch/display" ]] && break
-        kill -0 "$xvfb" 2> /dev/null || break
-        sleep 0.1
-    done
-
-    if [[ ! -s "$scratch/display" ]]; then
-        echo "pluginval: Xvfb did not start"
-        cat "$scratch/xvfb.log"
-        exit 1
-    fi
-
-    export DISPLAY=":$(head -n 1 "$scratch/display")"
-fi
+trap 'rm -rf "$scratch"' EXIT
 
 # A scratch home: pluginval and the plug-in write their settings there, and pluginval finds
 # LV2 plug-ins through ~/.lv2, which then holds this build's bundle and nothing else.
@@ -93,7 +64,9 @@ validate() {
     local started=$SECONDS status=0
 
     echo "pluginval: validating the $name at strictness 10 (seed $seed)"
+    # On a private X display of its own, for the editor tests, with the home made above.
     timeout --kill-after=30 "${minutes}m" \
+        sh "$repo/tests/host/with-display.sh" env HOME="$HOME" \
         "$pluginval" --strictness-level 10 --random-seed "$seed" --timeout-ms 120000 \
         --validate "$target" > "$log" 2>&1 || status=$?
 
