@@ -13,20 +13,8 @@ bash "$root/tools/install-packages.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$jobs"
 
-# GUI tests and the Standalone app need a display; without one, start a virtual one.
-if [[ -z "${DISPLAY:-}" ]]; then
-    display=:$((90 + RANDOM % 400))
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-    xvfb_pid=$!
-    trap 'kill "$xvfb_pid" 2> /dev/null || true' EXIT
-    export DISPLAY=$display
-
-    for _ in $(seq 50); do
-        xdpyinfo > /dev/null 2>&1 && break
-        sleep 0.1
-    done
-fi
-
+# Every program that opens windows (the tests, pluginval, the stress run) starts a private Xvfb
+# of its own through tests/host/with-display.sh, so no display is needed here.
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 # Tracktion's pluginval on the VST3 and the LV2, where a build of it sits beside the repository.

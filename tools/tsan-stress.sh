@@ -7,7 +7,7 @@
 # build-folder: default build-tsan; a relative path is taken from the repository's root.
 # seconds:      default 15 (or $TSAN_STRESS_SECONDS).
 #
-# Needs an X display for the window (tools/test.sh starts one). Exits non-zero on the first
+# The window runs on a private Xvfb of its own. Exits non-zero on the first
 # ThreadSanitizer report, or when a note is left sounding once every key is let go.
 set -euo pipefail
 
@@ -25,11 +25,8 @@ if symbolizer="$(command -v llvm-symbolizer || command -v llvm-symbolizer-14)"; 
     export TSAN_SYMBOLIZER_PATH="$symbolizer"
 fi
 
-# The window saves nothing, but JUCE may still look for the user's folders: keep them scratch.
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
 
+# On a private X display of its own for the window, with a scratch home for the user settings.
 echo "Stressing the engine from three threads under ThreadSanitizer for ${seconds} s"
-HOME="$scratch" "$build/tests/stress/EngineStress" "$seconds"
+sh "$repo/tests/host/with-display.sh" "$build/tests/stress/EngineStress" "$seconds"
