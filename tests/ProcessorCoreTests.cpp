@@ -405,6 +405,28 @@ TEST (ProcessorCore, OnScreenKeysArriveOnChannelOneAtTheNextBlock)
     EXPECT_EQ (rover.getActiveKeys(), (std::vector<int> { 60 }));
 }
 
+TEST (ProcessorCore, OnScreenKeysArriveAfterBlocksWithNothingToDo)
+{
+    ProcessorFixture rover;
+    auto& keyboard = rover.processor.keyboardState;
+
+    rover.play (512);
+    rover.play (512);
+
+    // Pressed and let go between two blocks: both still reach the next one, in order.
+    keyboard.noteOn (1, 60, 100.0f / 127.0f);
+    keyboard.noteOff (1, 60, 0.0f);
+
+    auto lines = describe (rover.play (512));
+
+    for (auto& line : lines)
+        line = line.substr (line.find (' ') + 1);
+
+    EXPECT_EQ (lines, (Lines { "on 1:60 v100", "off 1:60" }));
+    EXPECT_TRUE (rover.getActiveKeys().empty());
+    EXPECT_FALSE (keyboard.isNoteOn (1, 60));
+}
+
 TEST (ProcessorCore, KeyboardStateFollowsTheHostsNotes)
 {
     ProcessorFixture rover;

@@ -2,6 +2,7 @@
 
 #include "editor/PluginEditor.h"
 
+#include "MidiEventView.h"
 #include "SavedState.h"
 #include "SineSound.h"
 #include "SineVoice.h"
@@ -77,6 +78,8 @@ PluginProcessor::PluginProcessor()
 
     heldKeyOrder.reserve ((size_t) maxHeldKeyOrder);
 
+    keyboardState.addListener (this);
+
     synth.addSound (new SineSound());
 
     for (int i = 0; i < numTestToneVoices; ++i)
@@ -97,6 +100,7 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
+    keyboardState.removeListener (this);
     masterReference.clear();
 }
 
@@ -259,6 +263,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     deliverPostponedKeyStateChange();
     silenceTestToneWhenSwitchedOff();
 
+    // Every note this block gives the test tone goes in under one hold of its lock.
+    const TestToneSynthesiser::ScopedNoteLock testToneLock (synth, testToneWasOn);
+
     const auto position = readTransport (numSamples);
     resetOnTransposeOrTransportStart (position);
     mergeOnScreenKeyboard (midiMessages, numSamples);
@@ -342,7 +349,7 @@ void PluginProcessor::resetEngine()
     soundingNote = -1;
     soundingKey = -1;
 
-    if (synthEnabled)
+    if (testToneWasOn)
         synth.allNotesOff (testToneChannel, true);
 
     forgetHeldKeys();
@@ -382,8 +389,16 @@ void PluginProcessor::forgetHeldKeys()
 void PluginProcessor::mergeOnScreenKeyboard (juce::MidiBuffer& midiMessages, int numSamples)
 {
     // An empty block has no place to put the queued notes; they wait for the next one.
-    if (numSamples > 0)
-        keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+    if (numSamples <= 0)
+        return;
+
+    // The flag is cleared before the pass, so a note queued during it marks the next block and
+    // is taken then at the latest. With no events and nothing queued, the pass (and its lock)
+    // would do nothing.
+    if (! keyboardStateChanged.exchange (false) && midiMessages.isEmpty())
+        return;
+
+    keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
 }
 
 void PluginProcessor::sendDeferredNoteOffs (int numSamples)
@@ -400,7 +415,7 @@ void PluginProcessor::sendDeferredNoteOffs (int numSamples)
 //==============================================================================
 void PluginProcessor::handleControllers (const juce::MidiBuffer& midiMessages)
 {
-    for (const auto metadata : midiMessages)
+    for (const auto metadata : MidiEventView { midiMessages })
     {
         if (metadata.numBytes < 3 || (metadata.data[0] & 0xf0) != 0xb0)
             continue;
@@ -444,7 +459,7 @@ void PluginProcessor::handleEvents (const juce::MidiBuffer& midiMessages, int nu
 {
     const auto transpose = getTranspose();
 
-    for (const auto metadata : midiMessages)
+    for (const auto metadata : MidiEventView { midiMessages })
     {
         const auto* data = metadata.data;
         const auto sample = metadata.samplePosition;
@@ -906,16 +921,16 @@ void PluginProcessor::addNoteOn (int channel, int note, int velocity, int sample
 {
     blockOutput.addThreeBytes (statusByte (0x90, channel), (juce::uint8) (note & 0x7f), (juce::uint8) juce::jlimit (0, 127, (int) (juce::uint8) velocity), sample);
 
-    if (synthEnabled)
-        synth.noteOn (testToneChannel, note & 0x7f, (float) velocity / 127.0f);
+    if (testToneWasOn)
+        synth.startNoteWhileLocked (testToneChannel, note & 0x7f, (float) velocity / 127.0f);
 }
 
 void PluginProcessor::addNoteOff (int channel, int note, int sample)
 {
     blockOutput.addThreeBytes (statusByte (0x80, channel), (juce::uint8) (note & 0x7f), 0, sample);
 
-    if (synthEnabled)
-        synth.noteOff (testToneChannel, note & 0x7f, 0.0f, true);
+    if (testToneWasOn)
+        synth.stopNoteWhileLocked (testToneChannel, note & 0x7f, 0.0f, true);
 }
 
 void PluginProcessor::addAllNotesOff (int channel, int sample)
@@ -957,7 +972,7 @@ void PluginProcessor::releaseSoundingNote (int sample)
 //==============================================================================
 void PluginProcessor::renderTestTone (juce::AudioBuffer<float>& buffer)
 {
-    if (! synthEnabled)
+    if (! testToneWasOn)
         return;
 
     // An Audio Unit MIDI effect has no audio path to play into.

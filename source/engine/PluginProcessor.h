@@ -99,9 +99,10 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    // The on-screen keyboard's notes reach the engine through the next block, not through these.
-    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override {}
-    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+    // The on-screen keyboard's notes reach the engine through the next block, not through these;
+    // they only mark that the next block has notes to take from it.
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override { keyboardStateChanged = true; }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override { keyboardStateChanged = true; }
 
     //==============================================================================
     /** The nearest note within 0 … 127 whose pitch class is in the scale; upward wins a tie.
@@ -204,6 +205,11 @@ public:
     /** The on-screen keyboard plays into this; the next block takes its notes. */
     juce::MidiKeyboardState keyboardState;
 
+    /** Set on every note the keyboard state queues or takes in: while it stays clear and a
+        block brings no events, that block has nothing to merge or follow.
+    */
+    std::atomic<bool> keyboardStateChanged { true };
+
     /** The test tone: one SineSound and 16 SineVoices. */
     TestToneSynthesiser synth;
 
@@ -301,7 +307,9 @@ private:
     std::array<DeferredNoteOff, maxDeferredNoteOffs> pendingNoteOffs;
     int numPendingNoteOffs = 0;
 
-    /** Whether the test tone was on in the previous block. */
+    /** Whether the test tone is on for this block; until the block reads the setting, whether
+        it was on for the previous one.
+    */
     bool testToneWasOn = false;
 
     /** The block's output, kept between blocks so that its storage is reused. */

@@ -21,6 +21,70 @@ std::uint64_t TestToneSynthesiser::getVoicesForSound (juce::SynthesiserSound* so
     return knownVoicesForSound;
 }
 
+void TestToneSynthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+    startNoteWhileLocked (midiChannel, midiNoteNumber, velocity);
+}
+
+void TestToneSynthesiser::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+{
+    const juce::ScopedLock sl (lock);
+    stopNoteWhileLocked (midiChannel, midiNoteNumber, velocity, allowTailOff);
+}
+
+void TestToneSynthesiser::startNoteWhileLocked (int midiChannel, int midiNoteNumber, float velocity)
+{
+    for (auto* sound : sounds)
+    {
+        if (! (sound->appliesToNote (midiNoteNumber) && sound->appliesToChannel (midiChannel)))
+            continue;
+
+        const auto playable = getVoicesForSound (sound);
+        const auto numVoices = voices.size();
+        juce::SynthesiserVoice* freeVoice = nullptr;
+
+        // One pass both ends a voice still ringing on this note (in its release) and finds the
+        // first free voice. Ending a voice changes only that voice, and each is looked at after
+        // it may have ended, so the choice is the one a second pass over the voices would make.
+        for (int i = 0; i < numVoices; ++i)
+        {
+            auto* voice = voices.getUnchecked (i);
+
+            if (voice->getCurrentlyPlayingNote() == midiNoteNumber && voice->isPlayingChannel (midiChannel))
+                stopVoice (voice, 1.0f, true);
+
+            if (freeVoice == nullptr && i < maxVoices && ((playable >> i) & 1) != 0 && ! voice->isVoiceActive())
+                freeVoice = voice;
+        }
+
+        if (freeVoice == nullptr && isNoteStealingEnabled())
+            freeVoice = findVoiceToSteal (sound, midiChannel, midiNoteNumber);
+
+        startVoice (freeVoice, sound, midiChannel, midiNoteNumber, velocity);
+    }
+}
+
+void TestToneSynthesiser::stopNoteWhileLocked (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+{
+    for (auto* voice : voices)
+    {
+        if (voice->getCurrentlyPlayingNote() != midiNoteNumber || ! voice->isPlayingChannel (midiChannel))
+            continue;
+
+        auto* sound = voice->getCurrentlyPlayingSound().get();
+
+        if (sound == nullptr || ! (sound->appliesToNote (midiNoteNumber) && sound->appliesToChannel (midiChannel)))
+            continue;
+
+        voice->setKeyDown (false);
+
+        // A pedal still down keeps the voice sounding until it comes up.
+        if (! (voice->isSustainPedalDown() || voice->isSostenutoPedalDown()))
+            stopVoice (voice, velocity, allowTailOff);
+    }
+}
+
 juce::SynthesiserVoice* TestToneSynthesiser::findFreeVoice (juce::SynthesiserSound* soundToPlay,
                                                             int midiChannel,
                                                             int midiNoteNumber,

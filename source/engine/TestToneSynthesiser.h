@@ -27,6 +27,41 @@ public:
 
     static constexpr int maxVoices = 64;
 
+    /** As JUCE's, each under the lock for itself alone. */
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+
+    /** noteOn() and noteOff() for a caller that already holds getLock(): a block hands over
+        all its notes under one hold of the lock instead of one per note.
+    */
+    void startNoteWhileLocked (int midiChannel, int midiNoteNumber, float velocity);
+    void stopNoteWhileLocked (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff);
+
+    /** Holds the lock for as long as it lives, when asked to; the audio thread keeps it over a
+        block whose notes go to the test tone.
+    */
+    class ScopedNoteLock
+    {
+    public:
+        ScopedNoteLock (TestToneSynthesiser& synthToLock, bool shouldLock)
+            : synth (shouldLock ? &synthToLock : nullptr)
+        {
+            if (synth != nullptr)
+                synth->lock.enter();
+        }
+
+        ~ScopedNoteLock()
+        {
+            if (synth != nullptr)
+                synth->lock.exit();
+        }
+
+    private:
+        TestToneSynthesiser* synth;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedNoteLock)
+    };
+
 protected:
     juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* soundToPlay,
                                            int midiChannel,
