@@ -1,10 +1,12 @@
 #include "ProcessorFixture.h"
 #include "engine/SineSound.h"
 #include "engine/SineVoice.h"
+#include "engine/TestToneSynthesiser.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 // The test tone at 44.1 kHz: a sine of 440 × 2^((note − 69) / 12) Hz whose peak is
 // 0.3 × velocity / 127, with a linear attack of 10 ms (441 samples) and a linear release
@@ -222,4 +224,49 @@ TEST (TestTone, NothingReachesTheVoicesWhileTheToneIsOff)
     rover.play ({ { 2100, noteOn (64) } }, 1024);
     EXPECT_EQ (notesOfActiveVoices (synth, false), (std::vector<int> { 65 }));
     EXPECT_GT (peakOf (rover.audio[0], 2048), 0.0f);
+}
+
+//==============================================================================
+TEST (TestTone, PicksAndStealsTheVoicesJuceWouldPick)
+{
+    // Many notes over few voices, held, let go and left to die away in short blocks, with and
+    // without tail-off: every note lands on the voice JUCE's own synthesiser gives it.
+    juce::Synthesiser reference;
+    TestToneSynthesiser synth;
+
+    for (auto* s : { &reference, static_cast<juce::Synthesiser*> (&synth) })
+    {
+        s->addSound (new SineSound());
+
+        for (int i = 0; i < 6; ++i)
+            s->addVoice (new SineVoice());
+
+        s->setCurrentPlaybackSampleRate (44100.0);
+    }
+
+    std::mt19937 random (7);
+    juce::AudioBuffer<float> buffer (1, 1024);
+    const juce::MidiBuffer noMidi;
+
+    for (int step = 0; step < 4000; ++step)
+    {
+        const auto note = 60 + (int) (random() % 12);
+        const auto action = random() % 8;
+
+        for (auto* s : { &reference, static_cast<juce::Synthesiser*> (&synth) })
+        {
+            if (action < 4)
+                s->noteOn (1, note, 0.8f);
+            else if (action < 7)
+                s->noteOff (1, note, 0.0f, action != 6);
+            else
+                s->renderNextBlock (buffer, noMidi, 0, 1024);
+        }
+
+        for (int i = 0; i < 6; ++i)
+        {
+            ASSERT_EQ (synth.getVoice (i)->getCurrentlyPlayingNote(), reference.getVoice (i)->getCurrentlyPlayingNote()) << "step " << step;
+            ASSERT_EQ (synth.getVoice (i)->isKeyDown(), reference.getVoice (i)->isKeyDown()) << "step " << step;
+        }
+    }
 }
