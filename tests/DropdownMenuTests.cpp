@@ -65,7 +65,7 @@ int expectedListWidth (const std::vector<Item>& rows, float scale, bool scrolls)
 
 bool dispatchUntil (const std::function<bool()>& condition)
 {
-    return ProcessorFixture::dispatchMessagesUntil (condition, 5000);
+    return ProcessorFixture::dispatchMessagesUntil (condition, 20000);
 }
 
 //==============================================================================

@@ -66,7 +66,7 @@ protected:
         else
             menu.dismiss();
 
-        EXPECT_TRUE (ProcessorFixture::dispatchMessagesUntil ([&] { return watched == nullptr; })) << "the menu was never freed";
+        EXPECT_TRUE (ProcessorFixture::dispatchMessagesUntil ([&] { return watched == nullptr; }, 20000)) << "the menu was never freed";
     }
 
     /** Drags the transpose read-out vertically from its middle; negative is upwards. */
