@@ -251,10 +251,10 @@ void PluginEditor::updateDisplays()
 
 void PluginEditor::updateWheels()
 {
-    if (auto* modWheel = renderer->getSlider ("modwheel"); modWheel != nullptr && ! modWheel->isMouseButtonDown())
+    if (modWheel != nullptr && ! modWheel->isMouseButtonDown())
         modWheel->setValue (processorRef.modWheelValue * (1.0 / 127.0), juce::dontSendNotification);
 
-    if (auto* pitchWheel = renderer->getSlider ("pitchwheel"); pitchWheel != nullptr && ! pitchWheel->isMouseButtonDown())
+    if (pitchWheel != nullptr && ! pitchWheel->isMouseButtonDown())
     {
         // The on-screen wheel springs back to the centre once the mouse lets go of it.
         if (processorRef.pitchWheelFromEditor)
@@ -313,18 +313,19 @@ void PluginEditor::setUnitButtonStates (int unitIndex)
 
 void PluginEditor::updateTransposeDisplay()
 {
-    auto* readout = findElement ("transpose_slider");
+    // The text is made only when the value moved: the refresh runs this every tick.
+    const auto semitones = processorRef.getTranspose();
 
-    if (readout == nullptr)
+    if (transposeReadout == nullptr || semitones == shownTranspose)
         return;
 
-    const auto semitones = processorRef.getTranspose();
+    shownTranspose = semitones;
     const auto text = semitones > 0 ? "+" + juce::String (semitones) : juce::String (semitones);
 
-    if (text != readout->textContent)
+    if (text != transposeReadout->textContent)
     {
-        readout->textContent = text;
-        readout->repaint();
+        transposeReadout->textContent = text;
+        transposeReadout->repaint();
     }
 }
 
@@ -584,7 +585,10 @@ void PluginEditor::wireTranspose()
 {
     auto* panel = findElement ("transpose");
 
-    if (auto* readout = findElement ("transpose_slider"))
+    // Kept, like the wheels, so the refresh never looks an element up by name.
+    transposeReadout = findElement ("transpose_slider");
+
+    if (auto* readout = transposeReadout)
     {
         readout->setInterceptsMouseClicks (true, false);
         readout->hoverPartner = panel;
@@ -666,12 +670,15 @@ void PluginEditor::showMidiLearnMenu (FigmaElement& readout)
 
 void PluginEditor::wireWheels()
 {
-    if (auto* modWheel = renderer->getSlider ("modwheel"))
-        modWheel->onValueChange = [this, modWheel] { processorRef.modWheelValue = juce::jlimit (0, 127, juce::roundToInt (modWheel->getValue() * 127.0)); };
+    modWheel = renderer->getSlider ("modwheel");
+    pitchWheel = renderer->getSlider ("pitchwheel");
 
-    if (auto* pitchWheel = renderer->getSlider ("pitchwheel"))
+    if (modWheel != nullptr)
+        modWheel->onValueChange = [this] { processorRef.modWheelValue = juce::jlimit (0, 127, juce::roundToInt (modWheel->getValue() * 127.0)); };
+
+    if (pitchWheel != nullptr)
     {
-        pitchWheel->onValueChange = [this, pitchWheel] {
+        pitchWheel->onValueChange = [this] {
             processorRef.pitchWheelValue = juce::jlimit (0, 16383, juce::roundToInt (pitchWheel->getValue() * 16383.0));
             processorRef.pitchWheelFromEditor = true;
         };
@@ -751,8 +758,8 @@ void PluginEditor::buildKeyboard()
                              area.getWidth() + 2 * keyboardSideMargin, area.getHeight() + keyboardHandleRoom);
         renderer->rootComponent.addAndMakeVisible (*keyboard);
 
-        if (auto* modWheel = findElement ("modwheel"); modWheel != nullptr && modWheel->getParentComponent() == &renderer->rootComponent)
-            keyboard->toBehind (modWheel);
+        if (auto* modWheelElement = findElement ("modwheel"); modWheelElement != nullptr && modWheelElement->getParentComponent() == &renderer->rootComponent)
+            keyboard->toBehind (modWheelElement);
 
         keysTemplate->setVisible (false);
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -158,9 +159,13 @@ private:
     std::array<FigmaElement*, unitNames.size()> unitButtons {};
     FigmaElement* walkDownIndicator = nullptr;
     FigmaElement* walkUpIndicator = nullptr;
+    FigmaElement* transposeReadout = nullptr;
+    juce::Slider* modWheel = nullptr;
+    juce::Slider* pitchWheel = nullptr;
     bool speedDragging = false, unitDragging = false;
 
     int lastSpeed = -1;
+    int shownTranspose = std::numeric_limits<int>::min();
     int lastUnit = -1;
     bool lastAutoWalk = false, lastModWheelToVel = false, lastSynthLeadMode = false, lastTestTone = false;
     int lastGlowNote = -1;
